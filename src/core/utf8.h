@@ -1,0 +1,19 @@
+// UTF-8 validation, decoding, encoding and case folding; Unicode classes.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/strbuf.h"
+
+extern const int8_t utf8_sequence_length_table[256];
+
+// Appends bytes with every ill-formed sequence replaced by U+FFFD.
+void utf8_append_validated(orvel_strbuf *dest, const unsigned char *bytes, int32_t length);
+// Decodes one code point; returns its length (1..4) or -1 (and *code_point
+// = -1). available < 0 means the length is not tested.
+int32_t utf8_read_code_point(const unsigned char *bytes, int32_t available, int32_t *code_point);
+void utf8_append_code_point(int32_t code_point, orvel_strbuf *dest);
+// Appends the full case folding of the text (U+FFFD for each bad byte).
+void utf8_append_case_folded(orvel_strbuf *dest, const unsigned char *bytes, int32_t length);
+int is_unicode_whitespace(int32_t code_point);
+int is_unicode_punctuation(int32_t code_point);

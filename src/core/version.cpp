@@ -1,0 +1,5 @@
+#include "orvel.h"
+
+extern "C" int orvel_version(void) { return ORVEL_VERSION; }
+
+extern "C" const char *orvel_version_string(void) { return ORVEL_VERSION_STRING; }

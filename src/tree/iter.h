@@ -1,0 +1,29 @@
+// The depth-first walker. It computes its next step when it returns one,
+// so the node just returned (a leaf, or a container on exit) may be
+// unlinked or freed before the next advance.
+#pragma once
+
+#include "orvel.h"
+#include "tree/node.h"
+
+struct orvel_iter_step {
+  orvel_event_type event;
+  orvel_node *node;  // not owned
+};
+
+struct orvel_iter {
+  orvel_mem_allocator *allocator;  // the root's; the record comes from it
+  orvel_node *root;                // the walk never leaves its subtree
+  orvel_iter_step current;         // last step returned
+  orvel_iter_step upcoming;        // what the next advance returns
+};
+
+// Leaf types get an enter event and no exit event: code block, HTML block,
+// thematic break, text, softbreak, linebreak, code, raw HTML inline.
+inline bool node_type_is_leaf(uint16_t type) {
+  constexpr uint32_t leaf_mask = (1u << ORVEL_NODE_CODE_BLOCK) | (1u << ORVEL_NODE_HTML_BLOCK) |
+                                 (1u << ORVEL_NODE_THEMATIC_BREAK) | (1u << ORVEL_NODE_TEXT) |
+                                 (1u << ORVEL_NODE_SOFTBREAK) | (1u << ORVEL_NODE_LINEBREAK) |
+                                 (1u << ORVEL_NODE_CODE) | (1u << ORVEL_NODE_HTML_INLINE);
+  return type < 32 && ((leaf_mask >> type) & 1u) != 0;
+}

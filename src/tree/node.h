@@ -1,0 +1,84 @@
+// The node record. The parsers fill its fields directly; callers outside the
+// library only see it through the accessors of orvel.h.
+#pragma once
+
+#include <stdint.h>
+
+#include "orvel.h"
+
+enum : uint16_t {
+  NODE_FLAG_OPEN = 1,
+  NODE_FLAG_TRAILING_BLANK = 2,
+  NODE_FLAG_TRAILING_BLANK_KNOWN = 4,
+};
+
+struct orvel_code_block_data {
+  unsigned char *fence_info;  // owned, or NULL
+  uint8_t fence_run_length;   // opening fence length, capped at 255
+  uint8_t fence_indent;       // bytes of indentation before the opening fence
+  uint8_t fence_byte;         // '`' or '~'
+  int8_t is_fenced;
+};
+
+struct orvel_heading_data {
+  int32_t heading_level;
+  bool is_setext;
+};
+
+// Copied as a unit from the marker record that line processing builds.
+struct orvel_list_data {
+  int32_t marker_indent;
+  int32_t content_indent;
+  int32_t list_start;
+  uint8_t list_type;   // orvel_list_type
+  uint8_t list_delim;  // orvel_delim_type
+  uint8_t bullet_byte;
+  bool list_tight;
+};
+
+struct orvel_link_data {
+  unsigned char *url;    // owned, or NULL
+  unsigned char *title;  // owned, or NULL
+};
+
+struct orvel_custom_data {
+  unsigned char *on_enter;  // owned, or NULL
+  unsigned char *on_exit;   // owned, or NULL
+};
+
+struct orvel_node {
+  orvel_mem_allocator *allocator;
+  orvel_node *next;
+  orvel_node *previous;
+  orvel_node *parent;
+  orvel_node *first_child;
+  orvel_node *last_child;
+  void *user_data;
+  unsigned char *literal;  // owned, or NULL
+  int32_t literal_length;
+  int32_t start_line;
+  int32_t start_column;
+  int32_t end_line;
+  int32_t end_column;
+  int32_t content_offset;
+  uint16_t type;
+  uint16_t state_flags;
+  union {
+    orvel_code_block_data code_block;
+    orvel_heading_data heading;
+    orvel_list_data list;
+    int32_t html_block_kind;  // start condition 1..7
+    orvel_link_data link;
+    orvel_custom_data custom;
+  } as;
+};
+
+inline bool node_is_block(const orvel_node *node) { return node->type >= ORVEL_NODE_DOCUMENT && node->type <= ORVEL_NODE_THEMATIC_BREAK; }
+inline bool node_is_inline(const orvel_node *node) { return node->type >= ORVEL_NODE_TEXT && node->type <= ORVEL_NODE_IMAGE; }
+
+// Containment rule shared by the editing functions.
+bool node_can_contain(const orvel_node *parent, const orvel_node *child);
+// Unlinks node from its parent and siblings without clearing its own links.
+void node_detach(orvel_node *node);
+// Copies source into *field (NULL/"" store NULL), then frees the old value.
+int32_t replace_owned_string(orvel_mem_allocator *allocator, unsigned char **field, const char *source);
