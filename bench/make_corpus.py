@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Writes benchmark inputs for html_throughput into a directory.
+
+  make_corpus.py OUTDIR [--size MB]
+
+examples.md   the CommonMark 0.30 examples (tests/data), concatenated and
+              repeated to the size: every construct, many edge cases.
+realistic.md  a generated document of the kind people write: headings,
+              paragraphs with emphasis, code spans and links, nested lists,
+              block quotes, fenced code and reference definitions.
+Output is deterministic (fixed seed), so figures are comparable across runs.
+"""
+import json
+import os
+import random
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, "..", "tests", "data", "examples-0.30.json")
+
+WORDS = ("the a parser renders document block inline text line list item quote code link "
+         "image heading paragraph emphasis strong break character entity reference label "
+         "destination title fence indent marker tight loose nested content output buffer "
+         "table value option format width source position tree node walker writer test "
+         "fast small simple clear exact standard rule case edge").split()
+
+
+def examples_corpus(size):
+    with open(EXAMPLES, encoding="utf-8") as f:
+        examples = json.load(f)
+    # A blank line and a thematic break between examples stop most constructs
+    # (lists, quotes, paragraphs) from running into the next example.
+    unit = "".join(e["markdown"] + "\n\n* * *\n\n" for e in examples)
+    return unit * max(1, size // len(unit.encode("utf-8")))
+
+
+class Writer:
+    def __init__(self, rng):
+        self.rng = rng
+        self.links = []
+
+    def words(self, lo, hi):
+        return " ".join(self.rng.choice(WORDS) for _ in range(self.rng.randint(lo, hi)))
+
+    def inline(self):
+        r = self.rng.random()
+        w = self.words(1, 3)
+        if r < 0.10:
+            return "*" + w + "*"
+        if r < 0.17:
+            return "**" + w + "**"
+        if r < 0.25:
+            return "`" + w.replace(" ", "_") + "()`"
+        if r < 0.31:
+            return "[" + w + "](https://example.org/" + w.replace(" ", "/") + ")"
+        if r < 0.35:
+            label = "ref%d" % self.rng.randint(0, 50)
+            self.links.append(label)
+            return "[" + w + "][" + label + "]"
+        if r < 0.37:
+            return "<https://example.org/" + w.replace(" ", "-") + ">"
+        if r < 0.39:
+            return w + " &amp; " + self.rng.choice(WORDS)
+        if r < 0.40:
+            return w + " \\* escaped"
+        return w
+
+    def paragraph(self, prefix=""):
+        lines = []
+        for _ in range(self.rng.randint(1, 6)):
+            parts = [self.inline() for _ in range(self.rng.randint(3, 9))]
+            lines.append(prefix + " ".join(parts))
+        return "\n".join(lines) + "\n"
+
+    def list_block(self, depth=0):
+        ordered = self.rng.random() < 0.4
+        indent = "   " * depth if ordered else "  " * depth
+        out = []
+        for i in range(self.rng.randint(2, 6)):
+            marker = "%d." % (i + 1) if ordered else "-"
+            out.append(indent + marker + " " + " ".join(self.inline() for _ in range(self.rng.randint(2, 8))) + "\n")
+            if depth < 2 and self.rng.random() < 0.2:
+                out.append(self.list_block(depth + 1))
+        return "".join(out)
+
+    def code_block(self):
+        lines = ["    " * self.rng.randint(0, 2) + self.words(2, 8).replace(" ", "_") + "(x < y && z > 0);"
+                 for _ in range(self.rng.randint(2, 12))]
+        return "```" + self.rng.choice(["c", "python", "rust", ""]) + "\n" + "\n".join(lines) + "\n```\n"
+
+    def section(self):
+        out = ["#" * self.rng.randint(1, 3) + " " + self.words(2, 6).capitalize() + "\n\n"]
+        for _ in range(self.rng.randint(3, 8)):
+            r = self.rng.random()
+            if r < 0.5:
+                out.append(self.paragraph())
+            elif r < 0.7:
+                out.append(self.list_block())
+            elif r < 0.82:
+                out.append(self.code_block())
+            elif r < 0.92:
+                out.append(self.paragraph("> "))
+            else:
+                out.append(self.words(3, 8).capitalize() + "\n" + self.rng.choice("=-") * 8 + "\n")
+            out.append("\n")
+        return "".join(out)
+
+    def document(self, size):
+        out, total = [], 0
+        while total < size:
+            s = self.section()
+            out.append(s)
+            total += len(s)
+        for i in range(51):
+            out.append("[ref%d]: https://example.com/ref/%d \"Reference %d\"\n" % (i, i, i))
+        return "".join(out)
+
+
+def main():
+    args = sys.argv[1:]
+    size_mb = 4.0
+    if "--size" in args:
+        i = args.index("--size")
+        size_mb = float(args[i + 1])
+        del args[i:i + 2]
+    if len(args) != 1:
+        sys.exit(__doc__)
+    outdir = args[0]
+    os.makedirs(outdir, exist_ok=True)
+    size = int(size_mb * 1e6)
+    with open(os.path.join(outdir, "examples.md"), "w", encoding="utf-8", newline="") as f:
+        f.write(examples_corpus(size))
+    with open(os.path.join(outdir, "realistic.md"), "w", encoding="utf-8", newline="") as f:
+        f.write(Writer(random.Random(20240530)).document(size))
+
+
+if __name__ == "__main__":
+    main()

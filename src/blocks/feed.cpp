@@ -1,0 +1,77 @@
+// Cutting fed input into lines across block boundaries.
+#include "blocks/parser.h"
+
+// Bytes that end a run of ordinary line content.
+struct line_stop_table {
+  bool stops[256];
+  constexpr line_stop_table() : stops{} {
+    stops[0x00] = true;
+    stops[0x0A] = true;
+    stops[0x0D] = true;
+  }
+};
+static constexpr line_stop_table line_stop_bytes{};
+
+static const unsigned char replacement_character[3] = {0xEF, 0xBF, 0xBD};
+
+static void append_to_carry(orvel_parser *parser, const unsigned char *bytes, size_t n) {
+  if (n > ORVEL_STRBUF_MAX_SIZE) orvel_strbuf_grow(&parser->carry_buf, ORVEL_STRBUF_MAX_SIZE + 1);  // aborts
+  orvel_strbuf_append(&parser->carry_buf, bytes, static_cast<int32_t>(n));
+}
+
+static void complete_line(orvel_parser *parser, const unsigned char *bytes, size_t n) {
+  orvel_strbuf *carry = &parser->carry_buf;
+  if (carry->length > 0) {
+    append_to_carry(parser, bytes, n);
+    handle_line(parser, carry->bytes, carry->length);
+    orvel_strbuf_reset(carry);
+  } else {
+    if (n > ORVEL_STRBUF_MAX_SIZE) orvel_strbuf_grow(&parser->line_buf, ORVEL_STRBUF_MAX_SIZE + 1);  // aborts
+    handle_line(parser, bytes, static_cast<int32_t>(n));
+  }
+}
+
+void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length, bool at_end) {
+  uint64_t total = static_cast<uint64_t>(parser->bytes_fed) + length;
+  parser->bytes_fed = total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+
+  size_t pos = 0;
+  if (parser->line_counter == 0 && parser->visual_col == 0 && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB &&
+      bytes[2] == 0xBF) {
+    pos = 3;  // byte-order mark
+  } else if (parser->pending_cr && length > 0 && bytes[0] == '\n') {
+    pos = 1;  // second half of a CR LF pair split between feeds
+  }
+  parser->pending_cr = false;
+
+  while (pos < length) {
+    size_t end = pos;
+    while (end < length && !line_stop_bytes.stops[bytes[end]]) end++;
+
+    if (end < length && bytes[end] == 0) {
+      append_to_carry(parser, bytes + pos, end - pos);
+      orvel_strbuf_append(&parser->carry_buf, replacement_character, 3);
+      pos = end + 1;
+      continue;
+    }
+    if (end == length && !at_end) {
+      append_to_carry(parser, bytes + pos, end - pos);
+      return;
+    }
+    complete_line(parser, bytes + pos, end - pos);
+    pos = end;
+    if (pos < length && bytes[pos] == '\r') {
+      pos++;
+      if (pos == length) {
+        parser->pending_cr = true;
+        return;
+      }
+    }
+    if (pos < length && bytes[pos] == '\n') pos++;
+  }
+}
+
+extern "C" void orvel_parser_feed(orvel_parser *parser, const char *buffer, size_t length) {
+  if (parser == nullptr || parser->finished || buffer == nullptr) return;
+  feed_bytes(parser, reinterpret_cast<const unsigned char *>(buffer), length, false);
+}

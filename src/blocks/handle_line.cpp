@@ -1,0 +1,409 @@
+// Line processing: matches one line against the open blocks, opens new
+// blocks, and hands the rest of the line to the block that takes its text.
+#include "blocks/parser.h"
+
+#include "core/ascii.h"
+#include "core/utf8.h"
+#include "recognizers/recognizers.h"
+
+static inline bool is_space_or_tab(unsigned char c) { return c == ' ' || c == '\t'; }
+static inline bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
+
+// Offset of the line ending that closes the line (the slice always ends
+// with one line feed, possibly preceded by a carriage return).
+static int32_t line_end_offset(const orvel_slice *line) {
+  int32_t end = line->length;
+  if (end > 0 && line->bytes[end - 1] == '\n') end--;
+  return end;
+}
+
+static void consume_to(orvel_parser *parser, const orvel_slice *line, int32_t target) {
+  consume_columns(parser, line, target - parser->byte_pos, false);
+}
+
+orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t type, int32_t start_column) {
+  // Only containers take children; a list takes nothing but items.
+  for (;;) {
+    uint16_t t = parent->type;
+    if (t == ORVEL_NODE_DOCUMENT || t == ORVEL_NODE_BLOCK_QUOTE || t == ORVEL_NODE_ITEM) break;
+    if (t == ORVEL_NODE_LIST && type == ORVEL_NODE_ITEM) break;
+    parent = close_block(parser, parent, false);
+  }
+  orvel_mem_allocator *mem = parser->allocator;
+  orvel_node *node = static_cast<orvel_node *>(mem->zeroed_alloc(1, sizeof(orvel_node)));
+  node->allocator = mem;
+  node->type = type;
+  node->state_flags = NODE_FLAG_OPEN;
+  node->start_line = parser->line_counter;
+  node->end_line = parser->line_counter;
+  node->start_column = start_column;
+  node->parent = parent;
+  node->previous = parent->last_child;
+  if (parent->last_child != nullptr) {
+    parent->last_child->next = node;
+  } else {
+    parent->first_child = node;
+  }
+  parent->last_child = node;
+  return node;
+}
+
+void strip_closing_hashes(orvel_slice *line) {
+  const unsigned char *bytes = line->bytes;
+  int32_t n = line->length;
+  while (n > 0 && ascii_is_space(bytes[n - 1])) n--;
+  int32_t run_start = n;
+  while (run_start > 0 && bytes[run_start - 1] == '#') run_start--;
+  if (run_start < n && run_start > 0 && is_space_or_tab(bytes[run_start - 1])) {
+    n = run_start - 1;
+    while (n > 0 && ascii_is_space(bytes[n - 1])) n--;
+  }
+  line->length = n;
+}
+
+// Reads a list marker at nonblank_pos into *record and consumes it with the
+// spaces that belong to it. Returns false (consuming nothing) when there is
+// no marker.
+static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, const orvel_node *container,
+                             orvel_list_data *record) {
+  const unsigned char *bytes = line->bytes;
+  int32_t pos = parser->nonblank_pos;
+  unsigned char c = bytes[pos];
+  bool interrupts_paragraph = container->type == ORVEL_NODE_PARAGRAPH;
+  int32_t marker_length;
+
+  *record = orvel_list_data{};
+  if ((c == '*' || c == '+' || c == '-') && ascii_is_space(bytes[pos + 1])) {
+    if (interrupts_paragraph) {
+      // An empty item cannot interrupt a paragraph.
+      int32_t i = pos + 1;
+      while (is_space_or_tab(bytes[i])) i++;
+      if (is_line_end(bytes[i]) || bytes[i] == 0) return false;
+    }
+    record->list_type = ORVEL_LIST_BULLET;
+    record->list_delim = ORVEL_DELIM_NONE;
+    record->bullet_byte = c;
+    record->list_start = 0;
+    marker_length = 1;
+  } else if (ascii_is_digit(c)) {
+    int32_t start = 0;
+    int32_t digits = 0;
+    while (digits < 9 && ascii_is_digit(bytes[pos + digits])) {
+      start = start * 10 + (bytes[pos + digits] - '0');
+      digits++;
+    }
+    unsigned char delim = bytes[pos + digits];
+    if ((delim != '.' && delim != ')') || !ascii_is_space(bytes[pos + digits + 1])) return false;
+    if (interrupts_paragraph) {
+      if (start != 1) return false;
+      int32_t i = pos + digits + 1;
+      while (is_space_or_tab(bytes[i])) i++;
+      if (is_line_end(bytes[i]) || bytes[i] == 0) return false;
+    }
+    record->list_type = ORVEL_LIST_ORDERED;
+    record->list_delim = delim == '.' ? ORVEL_DELIM_PERIOD : ORVEL_DELIM_PAREN;
+    record->bullet_byte = 0;
+    record->list_start = start;
+    marker_length = digits + 1;
+  } else {
+    return false;
+  }
+
+  int32_t marker_indent = parser->indent_cols;
+  consume_to(parser, line, pos + marker_length);
+  int32_t saved_pos = parser->byte_pos;
+  int32_t saved_col = parser->visual_col;
+  bool saved_split = parser->tab_split;
+  while (parser->visual_col - saved_col <= 5 && is_space_or_tab(bytes[parser->byte_pos])) {
+    consume_columns(parser, line, 1, true);
+  }
+  int32_t spaces = parser->visual_col - saved_col;
+  if (spaces >= 1 && spaces <= 4 && !is_line_end(bytes[parser->byte_pos])) {
+    record->content_indent = marker_length + spaces;
+  } else {
+    // No space, only blanks, or so many that the content is indented code:
+    // the content starts one column after the marker.
+    parser->byte_pos = saved_pos;
+    parser->visual_col = saved_col;
+    parser->tab_split = saved_split;
+    record->content_indent = marker_length + 1;
+    if (spaces > 0) consume_columns(parser, line, 1, true);
+  }
+  record->marker_indent = marker_indent;
+  return true;
+}
+
+// Thematic break test at nonblank_pos; remembers how far a failed scan got
+// so that later passes over the same bytes are skipped.
+static bool scan_thematic_break(orvel_parser *parser, const orvel_slice *line) {
+  const unsigned char *bytes = line->bytes;
+  int32_t pos = parser->nonblank_pos;
+  unsigned char c = bytes[pos];
+  if (c != '*' && c != '-' && c != '_') {
+    parser->break_scan_floor = pos;
+    return false;
+  }
+  int32_t count = 0;
+  for (;;) {
+    unsigned char b = bytes[pos];
+    if (b == c) {
+      count++;
+    } else if (!is_space_or_tab(b)) {
+      break;
+    }
+    pos++;
+  }
+  if (count >= 3 && is_line_end(bytes[pos])) return true;
+  parser->break_scan_floor = pos;
+  return false;
+}
+
+// Walks the open blocks and lets each consume its continuation marker.
+// Returns the deepest block the line continues, or NULL when the line was
+// a closing code fence and has been dealt with completely.
+static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice *line) {
+  const unsigned char *bytes = line->bytes;
+  orvel_node *last_matched = parser->document;
+  for (;;) {
+    orvel_node *block = last_matched->last_child;
+    if (block == nullptr || !(block->state_flags & NODE_FLAG_OPEN)) break;
+    locate_nonblank(parser, line);
+    bool continues = true;
+    switch (block->type) {
+      case ORVEL_NODE_BLOCK_QUOTE:
+        continues = parser->indent_cols <= 3 && bytes[parser->nonblank_pos] == '>';
+        if (continues) {
+          consume_columns(parser, line, parser->indent_cols + 1, true);
+          if (is_space_or_tab(bytes[parser->byte_pos])) consume_columns(parser, line, 1, true);
+        }
+        break;
+      case ORVEL_NODE_ITEM: {
+        int32_t width = block->as.list.marker_indent + block->as.list.content_indent;
+        if (parser->indent_cols >= width) {
+          consume_columns(parser, line, width, true);
+        } else if (parser->line_is_blank && block->first_child != nullptr) {
+          consume_to(parser, line, parser->nonblank_pos);
+        } else {
+          continues = false;
+        }
+        break;
+      }
+      case ORVEL_NODE_CODE_BLOCK:
+        if (block->as.code_block.is_fenced) {
+          if (parser->indent_cols <= 3 && bytes[parser->nonblank_pos] == block->as.code_block.fence_byte) {
+            int32_t run = match_at(match_fence_close, line, parser->nonblank_pos);
+            if (run > 0 && run >= block->as.code_block.fence_run_length) {
+              consume_to(parser, line, parser->nonblank_pos + run);
+              parser->tip = close_block(parser, block, true);
+              return nullptr;
+            }
+          }
+          for (int32_t i = block->as.code_block.fence_indent; i > 0 && is_space_or_tab(bytes[parser->byte_pos]); i--) {
+            consume_columns(parser, line, 1, true);
+          }
+        } else if (parser->indent_cols >= 4) {
+          consume_columns(parser, line, 4, true);
+        } else if (parser->line_is_blank) {
+          consume_to(parser, line, parser->nonblank_pos);
+        } else {
+          continues = false;
+        }
+        break;
+      case ORVEL_NODE_HTML_BLOCK:
+        continues = block->as.html_block_kind <= 5 || !parser->line_is_blank;
+        break;
+      case ORVEL_NODE_PARAGRAPH:
+        continues = !parser->line_is_blank;
+        break;
+      case ORVEL_NODE_HEADING:
+        continues = false;
+        break;
+      default:
+        break;
+    }
+    if (!continues) break;
+    last_matched = block;
+  }
+  return last_matched;
+}
+
+// Opens the blocks that start on this line below last_matched; returns the
+// block that will receive the line's text.
+static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orvel_node *last_matched) {
+  const unsigned char *bytes = line->bytes;
+  orvel_node *container = last_matched;
+  bool maybe_lazy = parser->tip->type == ORVEL_NODE_PARAGRAPH;
+
+  for (;;) {
+    uint16_t type = container->type;
+    if (type == ORVEL_NODE_CODE_BLOCK || type == ORVEL_NODE_HTML_BLOCK) break;
+    locate_nonblank(parser, line);
+    int32_t pos = parser->nonblank_pos;
+    unsigned char c = bytes[pos];
+    int32_t n;
+    int32_t kind;
+    orvel_list_data record;
+
+    if (parser->indent_cols > 3) {
+      // Only an indented code block can start here.
+      if (maybe_lazy || parser->line_is_blank) break;
+      consume_columns(parser, line, 4, true);
+      container = open_child_block(parser, container, ORVEL_NODE_CODE_BLOCK, parser->byte_pos + 1);
+    } else if (c == '>') {
+      consume_to(parser, line, pos + 1);
+      if (is_space_or_tab(bytes[parser->byte_pos])) consume_columns(parser, line, 1, true);
+      container = open_child_block(parser, container, ORVEL_NODE_BLOCK_QUOTE, pos + 1);
+    } else if ((n = match_at(match_atx_marker, line, pos)) > 0) {
+      consume_to(parser, line, pos + n);
+      container = open_child_block(parser, container, ORVEL_NODE_HEADING, pos + 1);
+      int32_t level = 0;
+      while (bytes[pos + level] == '#') level++;
+      container->as.heading.heading_level = level;
+      container->as.heading.is_setext = false;
+      container->content_offset = n;
+    } else if ((n = match_at(match_fence_open, line, pos)) > 0) {
+      container = open_child_block(parser, container, ORVEL_NODE_CODE_BLOCK, pos + 1);
+      container->as.code_block.is_fenced = 1;
+      container->as.code_block.fence_run_length = static_cast<uint8_t>(n < 255 ? n : 255);
+      container->as.code_block.fence_byte = c;
+      container->as.code_block.fence_info = nullptr;
+      container->as.code_block.fence_indent = static_cast<uint8_t>(pos - parser->byte_pos);
+      consume_to(parser, line, pos + n);
+    } else if ((kind = match_at(classify_html_block_start, line, pos)) > 0 ||
+               (type != ORVEL_NODE_PARAGRAPH && !maybe_lazy &&
+                (kind = match_at(match_html_block_tag_line, line, pos)) > 0)) {
+      container = open_child_block(parser, container, ORVEL_NODE_HTML_BLOCK, pos + 1);
+      container->as.html_block_kind = kind;
+    } else if (type == ORVEL_NODE_PARAGRAPH && (kind = match_at(classify_setext_underline, line, pos)) > 0) {
+      if (strip_reference_definitions(parser)) {
+        container->type = ORVEL_NODE_HEADING;
+        container->as.heading.heading_level = kind;
+        container->as.heading.is_setext = true;
+        consume_to(parser, line, line_end_offset(line));
+      }
+      break;
+    } else if (parser->break_scan_floor <= pos && scan_thematic_break(parser, line)) {
+      container = open_child_block(parser, container, ORVEL_NODE_THEMATIC_BREAK, pos + 1);
+      consume_to(parser, line, line_end_offset(line));
+    } else if (read_list_marker(parser, line, container, &record)) {
+      bool joins = type == ORVEL_NODE_LIST && container->as.list.list_type == record.list_type &&
+                   container->as.list.list_delim == record.list_delim &&
+                   container->as.list.bullet_byte == record.bullet_byte;
+      if (!joins) {
+        container = open_child_block(parser, container, ORVEL_NODE_LIST, pos + 1);
+        container->as.list = record;
+      }
+      container = open_child_block(parser, container, ORVEL_NODE_ITEM, pos + 1);
+      container->as.list = record;
+    } else {
+      break;
+    }
+
+    type = container->type;
+    if (type == ORVEL_NODE_CODE_BLOCK || type == ORVEL_NODE_PARAGRAPH || type == ORVEL_NODE_HEADING) break;
+    maybe_lazy = false;
+  }
+  return container;
+}
+
+// Records whether the line was blank on the blocks it touched, for list
+// tightness.
+static void mark_blank_line(orvel_parser *parser, orvel_node *container) {
+  bool blank = parser->line_is_blank;
+  if (blank && container->last_child != nullptr) container->last_child->state_flags |= NODE_FLAG_TRAILING_BLANK;
+  bool flag = blank;
+  switch (container->type) {
+    case ORVEL_NODE_BLOCK_QUOTE:
+    case ORVEL_NODE_HEADING:
+    case ORVEL_NODE_THEMATIC_BREAK:
+      flag = false;
+      break;
+    case ORVEL_NODE_CODE_BLOCK:
+      if (container->as.code_block.is_fenced) flag = false;
+      break;
+    case ORVEL_NODE_ITEM:
+      if (container->first_child == nullptr && container->start_line == parser->line_counter) flag = false;
+      break;
+    default:
+      break;
+  }
+  if (flag) {
+    container->state_flags |= NODE_FLAG_TRAILING_BLANK;
+  } else {
+    container->state_flags &= static_cast<uint16_t>(~NODE_FLAG_TRAILING_BLANK);
+  }
+  for (orvel_node *up = container->parent; up != nullptr; up = up->parent) {
+    up->state_flags &= static_cast<uint16_t>(~NODE_FLAG_TRAILING_BLANK);
+  }
+}
+
+// Gives the rest of the line to the block that takes it.
+static void place_line_text(orvel_parser *parser, orvel_slice *line, orvel_node *last_matched, orvel_node *container) {
+  if (container == last_matched && parser->tip != last_matched && !parser->line_is_blank &&
+      parser->tip->type == ORVEL_NODE_PARAGRAPH) {
+    // Lazy continuation of the open paragraph.
+    append_line_text(line, parser);
+    return;
+  }
+  while (parser->tip != last_matched) parser->tip = close_block(parser, parser->tip, false);
+
+  switch (container->type) {
+    case ORVEL_NODE_HTML_BLOCK: {
+      append_line_text(line, parser);
+      int32_t kind = container->as.html_block_kind;
+      if (kind >= 1 && kind <= 5 && match_at(html_block_end_table[kind - 1], line, parser->nonblank_pos) > 0) {
+        container = close_block(parser, container, true);
+      }
+      break;
+    }
+    case ORVEL_NODE_CODE_BLOCK:
+      append_line_text(line, parser);
+      break;
+    default:
+      if (parser->line_is_blank) break;
+      if (container->type == ORVEL_NODE_PARAGRAPH || container->type == ORVEL_NODE_HEADING) {
+        if (container->type == ORVEL_NODE_HEADING && !container->as.heading.is_setext) strip_closing_hashes(line);
+      } else {
+        container = open_child_block(parser, container, ORVEL_NODE_PARAGRAPH, parser->nonblank_pos + 1);
+      }
+      consume_to(parser, line, parser->nonblank_pos);
+      append_line_text(line, parser);
+      break;
+  }
+  parser->tip = container;
+}
+
+void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length) {
+  orvel_strbuf *buf = &parser->line_buf;
+  if (parser->options & ORVEL_OPT_CHECK_UTF8) {
+    utf8_append_validated(buf, bytes, length);
+  } else {
+    orvel_strbuf_append(buf, bytes, length);
+  }
+  if (buf->length == 0 || !is_line_end(buf->bytes[buf->length - 1])) orvel_strbuf_append_byte(buf, '\n');
+
+  parser->byte_pos = 0;
+  parser->visual_col = 0;
+  parser->nonblank_pos = 0;
+  parser->nonblank_col = 0;
+  parser->break_scan_floor = 0;
+  parser->indent_cols = 0;
+  parser->line_is_blank = false;
+  parser->tab_split = false;
+  parser->line_counter++;
+  orvel_slice line = orvel_slice_make(buf->bytes, buf->length);
+
+  orvel_node *last_matched = continue_open_blocks(parser, &line);
+  if (last_matched != nullptr) {
+    orvel_node *container = open_new_blocks(parser, &line, last_matched);
+    locate_nonblank(parser, &line);
+    mark_blank_line(parser, container);
+    place_line_text(parser, &line, last_matched, container);
+  }
+
+  int32_t n = line.length;
+  if (n > 0 && line.bytes[n - 1] == '\n') n--;
+  if (n > 0 && line.bytes[n - 1] == '\r') n--;
+  parser->prev_line_length = n;
+  orvel_strbuf_reset(buf);
+}

@@ -1,0 +1,67 @@
+// Creating and freeing a parser.
+#include "blocks/parser.h"
+
+#include "core/memory.h"
+#include "inlines/references.h"
+
+extern "C" orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_allocator *mem) {
+  orvel_parser *parser = static_cast<orvel_parser *>(mem->zeroed_alloc(1, sizeof(orvel_parser)));
+  parser->allocator = mem;
+
+  orvel_node *document = static_cast<orvel_node *>(mem->zeroed_alloc(1, sizeof(orvel_node)));
+  document->allocator = mem;
+  document->type = ORVEL_NODE_DOCUMENT;
+  document->state_flags = NODE_FLAG_OPEN;
+  document->start_line = 1;
+  document->start_column = 1;
+  document->end_line = 1;
+  document->end_column = 0;
+
+  orvel_strbuf_setup(mem, &parser->line_buf, 256);
+  orvel_strbuf_setup(mem, &parser->carry_buf, 0);
+  orvel_strbuf_setup(mem, &parser->text_buf, 0);
+  parser->reference_map = reference_map_create(mem);
+  parser->document = document;
+  parser->tip = document;
+  parser->options = options;
+  return parser;
+}
+
+extern "C" orvel_parser *orvel_parser_new(int options) {
+  return orvel_parser_new_with_mem(options, orvel_get_default_mem_allocator());
+}
+
+// Paragraphs and headings hold their raw text in `literal` until inline
+// parsing, and node freeing does not know about it: release it by hand
+// before freeing a document that was never finished.
+static void release_raw_block_text(orvel_node *root) {
+  orvel_node *node = root;
+  while (node != nullptr) {
+    if (node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING) {
+      node->allocator->release(node->literal);
+      node->literal = nullptr;
+      node->literal_length = 0;
+    }
+    if (node->first_child != nullptr) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    if (node == root) break;
+    node = node->next;
+  }
+}
+
+extern "C" void orvel_parser_free(orvel_parser *parser) {
+  if (parser == nullptr) return;
+  if (!parser->finished) {
+    // The caller never received the document, so it is still ours.
+    release_raw_block_text(parser->document);
+    orvel_node_free(parser->document);
+    orvel_strbuf_release(&parser->text_buf);
+  }
+  orvel_strbuf_release(&parser->line_buf);
+  orvel_strbuf_release(&parser->carry_buf);
+  reference_map_destroy(parser->reference_map);
+  parser->allocator->release(parser);
+}

@@ -1,0 +1,253 @@
+// Runs of "*" and "_" (and quotes with smart punctuation): classifying them,
+// the delimiter stack, and resolving emphasis and curly quotes.
+#include "core/utf8.h"
+#include "inlines/inline_scan.h"
+
+namespace {
+
+const char left_single_quote[] = "\xE2\x80\x98";
+const char right_single_quote[] = "\xE2\x80\x99";
+const char left_double_quote[] = "\xE2\x80\x9C";
+const char right_double_quote[] = "\xE2\x80\x9D";
+
+const unsigned char *bytes_of(const char *s) { return reinterpret_cast<const unsigned char *>(s); }
+
+struct delimiter_run {
+  int32_t length;
+  bool left_flanking;
+  bool right_flanking;
+  bool may_open;
+  bool may_close;
+};
+
+// Reads the run at cursor_pos, advancing past it, and decides from the
+// characters around it whether it may open or close.
+delimiter_run classify_delimiter_run(inline_scan_state *state) {
+  const unsigned char *text = state->text.bytes;
+  int32_t length = state->text.length;
+  int32_t start = state->cursor_pos;
+  unsigned char c = text[start];
+
+  int32_t before = 0x0A;
+  if (start > 0) {
+    int32_t lead = start - 1;
+    while (lead > 0 && text[lead] >= 0x80 && text[lead] <= 0xBF) lead--;
+    state->work_steps += start - lead;
+    if (utf8_read_code_point(text + lead, start - lead, &before) < 0) before = 0x0A;
+  }
+
+  int32_t end = start + 1;
+  if (c == '*' || c == '_') {
+    while (end < length && text[end] == c) end++;
+  }
+  state->cursor_pos = end;
+  state->work_steps += end - start;
+
+  int32_t after;
+  if (utf8_read_code_point(text + end, length - end, &after) < 0) after = 0x0A;
+
+  bool before_space = is_unicode_whitespace(before);
+  bool before_punct = is_unicode_punctuation(before);
+  bool after_space = is_unicode_whitespace(after);
+  bool after_punct = is_unicode_punctuation(after);
+
+  delimiter_run run;
+  run.length = end - start;
+  run.left_flanking = !after_space && (!after_punct || before_space || before_punct);
+  run.right_flanking = !before_space && (!before_punct || after_space || after_punct);
+  if (c == '*') {
+    run.may_open = run.left_flanking;
+    run.may_close = run.right_flanking;
+  } else if (c == '_') {
+    run.may_open = run.left_flanking && (!run.right_flanking || before_punct);
+    run.may_close = run.right_flanking && (!run.left_flanking || after_punct);
+  } else {
+    run.may_open = run.left_flanking && before != ']' && before != ')' &&
+                   (!run.right_flanking || before == '(' || before == '[');
+    run.may_close = run.right_flanking;
+  }
+  return run;
+}
+
+int kind_slot(unsigned char c) {
+  switch (c) {
+    case '*':
+      return 0;
+    case '_':
+      return 1;
+    case '\'':
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+void stack_delimiter(inline_scan_state *state, orvel_node *node, unsigned char c, const delimiter_run &run) {
+  emphasis_delimiter *entry =
+      static_cast<emphasis_delimiter *>(state->allocator->zeroed_alloc(1, sizeof(emphasis_delimiter)));
+  entry->text_node = node;
+  entry->after_pos = state->cursor_pos;
+  entry->run_length = node->literal_length;
+  entry->delim_byte = c;
+  entry->may_open = run.may_open;
+  entry->may_close = run.may_close;
+  entry->older = state->delimiters;
+  if (state->delimiters != nullptr) state->delimiters->newer = entry;
+  state->delimiters = entry;
+  emphasis_delimiter **kind_top = &state->delimiter_kind_tops[kind_slot(c)];
+  entry->kind_older = *kind_top;
+  if (*kind_top != nullptr) (*kind_top)->kind_newer = entry;
+  *kind_top = entry;
+}
+
+// Index into the opener floors: closers of one index find the same openers.
+int floor_index(const emphasis_delimiter *closer) {
+  switch (closer->delim_byte) {
+    case '"':
+      return 0;
+    case '\'':
+      return 1;
+    case '_':
+      return 2;
+    default:
+      return (closer->may_open ? 6 : 3) + closer->run_length % 3;
+  }
+}
+
+// A run that can both open and close pairs only when the lengths do not
+// add up to a multiple of 3, unless the closer's own length is one.
+bool passes_rule_of_three(const emphasis_delimiter *opener, const emphasis_delimiter *closer) {
+  if (!closer->may_open && !opener->may_close) return true;
+  return closer->run_length % 3 == 0 || (opener->run_length + closer->run_length) % 3 != 0;
+}
+
+void cut_text_end(orvel_node *node, int32_t n) {
+  node->literal_length -= n;
+  node->literal[node->literal_length] = 0;
+}
+
+// Wraps everything between opener and closer in emphasis made from their
+// last one or two characters; returns the closer to try next.
+emphasis_delimiter *wrap_emphasis(inline_scan_state *state, emphasis_delimiter *opener,
+                                  emphasis_delimiter *closer) {
+  orvel_node *open_node = opener->text_node;
+  orvel_node *close_node = closer->text_node;
+  int32_t used = open_node->literal_length >= 2 && close_node->literal_length >= 2 ? 2 : 1;
+  cut_text_end(open_node, used);
+  cut_text_end(close_node, used);
+
+  while (closer->older != opener) {
+    drop_delimiter(state, closer->older);
+    state->work_steps++;
+  }
+
+  orvel_node *emph = orvel_node_new_with_mem(used == 2 ? ORVEL_NODE_STRONG : ORVEL_NODE_EMPH, state->allocator);
+  emph->start_line = open_node->start_line;
+  emph->start_column = open_node->start_column;
+  emph->end_line = close_node->end_line;
+  emph->end_column = close_node->end_column;
+  move_siblings_into(state, open_node->next, close_node, emph);
+  link_after(open_node, emph);
+
+  if (open_node->literal_length == 0) {
+    orvel_node_free(open_node);
+    drop_delimiter(state, opener);
+  }
+  if (close_node->literal_length == 0) {
+    emphasis_delimiter *above = closer->newer;
+    orvel_node_free(close_node);
+    drop_delimiter(state, closer);
+    return above;
+  }
+  return closer;
+}
+
+}  // namespace
+
+orvel_node *on_delimiter_run(inline_scan_state *state, int options) {
+  const unsigned char *text = state->text.bytes;
+  int32_t start = state->cursor_pos;
+  unsigned char c = text[start];
+  delimiter_run run = classify_delimiter_run(state);
+  bool smart = (options & ORVEL_OPT_SMART_PUNCT) != 0;
+  bool is_quote = c == '\'' || c == '"';
+
+  orvel_node *node;
+  int32_t last = state->cursor_pos - 1;
+  if (smart && c == '\'') {
+    node = new_text_inline(state, start, last, bytes_of(right_single_quote), 3);
+  } else if (smart && c == '"') {
+    node = new_text_inline(state, start, last, bytes_of(run.right_flanking ? right_double_quote : left_double_quote), 3);
+  } else {
+    node = new_text_inline(state, start, last, text + start, run.length);
+  }
+  if ((run.may_open || run.may_close) && (smart || !is_quote)) stack_delimiter(state, node, c, run);
+  return node;
+}
+
+void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry) {
+  if (entry->older != nullptr) entry->older->newer = entry->newer;
+  if (entry->newer != nullptr) {
+    entry->newer->older = entry->older;
+  } else {
+    state->delimiters = entry->older;
+  }
+  if (entry->kind_older != nullptr) entry->kind_older->kind_newer = entry->kind_newer;
+  if (entry->kind_newer != nullptr) {
+    entry->kind_newer->kind_older = entry->kind_older;
+  } else {
+    state->delimiter_kind_tops[kind_slot(entry->delim_byte)] = entry->kind_older;
+  }
+  state->allocator->release(entry);
+}
+
+void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
+  int32_t opener_floor[9];
+  for (int32_t &floor : opener_floor) floor = bottom;
+
+  emphasis_delimiter *closer = nullptr;
+  for (emphasis_delimiter *d = state->delimiters; d != nullptr && d->after_pos >= bottom; d = d->older) {
+    closer = d;
+    state->work_steps++;
+  }
+
+  while (closer != nullptr) {
+    if (!closer->may_close) {
+      closer = closer->newer;
+      continue;
+    }
+    int index = floor_index(closer);
+    emphasis_delimiter *opener = nullptr;
+    for (emphasis_delimiter *d = closer->kind_older; d != nullptr && d->after_pos >= opener_floor[index];
+         d = d->kind_older) {
+      state->work_steps++;
+      if (d->may_open && passes_rule_of_three(d, closer)) {
+        opener = d;
+        break;
+      }
+    }
+
+    emphasis_delimiter *next;
+    if (closer->delim_byte == '*' || closer->delim_byte == '_') {
+      next = opener != nullptr ? wrap_emphasis(state, opener, closer) : closer->newer;
+    } else {
+      bool single = closer->delim_byte == '\'';
+      orvel_node_set_literal(closer->text_node, single ? right_single_quote : right_double_quote);
+      next = closer->newer;
+      if (opener != nullptr) {
+        orvel_node_set_literal(opener->text_node, single ? left_single_quote : left_double_quote);
+        drop_delimiter(state, opener);
+        drop_delimiter(state, closer);
+      }
+    }
+    if (opener == nullptr) {
+      opener_floor[index] = closer->after_pos;
+      if (!closer->may_open) drop_delimiter(state, closer);
+    }
+    closer = next;
+  }
+
+  while (state->delimiters != nullptr && state->delimiters->after_pos >= bottom) {
+    drop_delimiter(state, state->delimiters);
+  }
+}

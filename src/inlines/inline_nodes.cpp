@@ -1,0 +1,87 @@
+// Node creation and the sibling moves the inline parser makes.
+#include <string.h>
+
+#include "inlines/inline_scan.h"
+
+void place_inline(const inline_scan_state *state, orvel_node *node, int32_t a, int32_t b) {
+  int32_t shift = 1 + state->base_column + state->line_offset;
+  node->start_line = state->current_line;
+  node->end_line = state->current_line;
+  node->start_column = a + shift;
+  node->end_column = b + shift;
+}
+
+orvel_node *new_text_inline(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,
+                            int32_t length) {
+  orvel_node *node = orvel_node_new_with_mem(ORVEL_NODE_TEXT, state->allocator);
+  unsigned char *copy = static_cast<unsigned char *>(state->allocator->resize(nullptr, (size_t)length + 1));
+  if (length > 0) memcpy(copy, bytes, (size_t)length);
+  copy[length] = 0;
+  node->literal = copy;
+  node->literal_length = length;
+  place_inline(state, node, a, b);
+  return node;
+}
+
+orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t b, orvel_strbuf *buffer) {
+  orvel_node *node = orvel_node_new_with_mem(ORVEL_NODE_TEXT, state->allocator);
+  node->literal_length = buffer->length;
+  node->literal = orvel_strbuf_take(buffer);
+  place_inline(state, node, a, b);
+  return node;
+}
+
+unsigned char *copy_owned_string(orvel_mem_allocator *allocator, const unsigned char *string) {
+  if (string == nullptr) return nullptr;
+  size_t n = strlen(reinterpret_cast<const char *>(string));
+  unsigned char *copy = static_cast<unsigned char *>(allocator->resize(nullptr, n + 1));
+  memcpy(copy, string, n + 1);
+  return copy;
+}
+
+void link_last_child(orvel_node *parent, orvel_node *child) {
+  child->parent = parent;
+  child->next = nullptr;
+  child->previous = parent->last_child;
+  if (parent->last_child != nullptr) {
+    parent->last_child->next = child;
+  } else {
+    parent->first_child = child;
+  }
+  parent->last_child = child;
+}
+
+void link_before(orvel_node *anchor, orvel_node *node) {
+  node->parent = anchor->parent;
+  node->next = anchor;
+  node->previous = anchor->previous;
+  if (anchor->previous != nullptr) {
+    anchor->previous->next = node;
+  } else if (anchor->parent != nullptr) {
+    anchor->parent->first_child = node;
+  }
+  anchor->previous = node;
+}
+
+void link_after(orvel_node *anchor, orvel_node *node) {
+  node->parent = anchor->parent;
+  node->previous = anchor;
+  node->next = anchor->next;
+  if (anchor->next != nullptr) {
+    anchor->next->previous = node;
+  } else if (anchor->parent != nullptr) {
+    anchor->parent->last_child = node;
+  }
+  anchor->next = node;
+}
+
+void move_siblings_into(inline_scan_state *state, orvel_node *first, orvel_node *stop, orvel_node *parent) {
+  orvel_node *node = first;
+  while (node != nullptr && node != stop) {
+    orvel_node *following = node->next;
+    node_detach(node);
+    link_last_child(parent, node);
+    state->work_steps++;
+    node = following;
+  }
+}

@@ -1,0 +1,171 @@
+// The inline parser's entry, its dispatch on trigger bytes, and the handlers
+// for plain text, line endings, backslashes and character references.
+#include <string.h>
+
+#include "core/ascii.h"
+#include "escape/entities.h"
+#include "inlines/inline_scan.h"
+#include "inlines/inlines.h"
+#include "inlines/references.h"
+
+namespace {
+
+struct trigger_tables {
+  unsigned char plain[256];  // bytes that end a run of plain text
+  unsigned char smart[256];  // the same plus the smart punctuation bytes
+};
+
+constexpr trigger_tables build_trigger_tables() {
+  trigger_tables t = {};
+  for (const char *c = "\n\r!&*<[\\]_`"; *c != 0; c++) {
+    t.plain[(unsigned char)*c] = 1;
+    t.smart[(unsigned char)*c] = 1;
+  }
+  for (const char *c = "\"'-."; *c != 0; c++) t.smart[(unsigned char)*c] = 1;
+  return t;
+}
+
+constexpr trigger_tables triggers = build_trigger_tables();
+
+}  // namespace
+
+void setup_inline_scan(inline_scan_state *state, orvel_mem_allocator *allocator, orvel_node *block,
+                       orvel_reference_map *map) {
+  memset(state, 0, sizeof(*state));
+  state->allocator = allocator;
+  state->text = orvel_slice_make(block->literal, block->literal != nullptr ? block->literal_length : 0);
+  orvel_slice_trim_end(&state->text);
+  state->current_line = block->start_line;
+  state->base_column = block->start_column - 1 + block->content_offset;
+  state->reference_map = map;
+}
+
+void finish_inline_scan(inline_scan_state *state) {
+  resolve_emphasis(state, 0);
+  while (state->delimiters != nullptr) drop_delimiter(state, state->delimiters);
+  while (state->brackets != nullptr) discard_link_bracket(state);
+}
+
+void parse_block_inlines(orvel_mem_allocator *allocator, orvel_node *block, orvel_reference_map *map, int options) {
+  inline_scan_state state;
+  setup_inline_scan(&state, allocator, block, map);
+  while (state.cursor_pos < state.text.length) parse_next_inline(&state, block, options);
+  finish_inline_scan(&state);
+}
+
+void parse_next_inline(inline_scan_state *state, orvel_node *block, int options) {
+  const unsigned char *text = state->text.bytes;
+  int32_t pos = state->cursor_pos;
+  orvel_node *node;
+  switch (text[pos]) {
+    case '\n':
+    case '\r':
+      node = on_line_ending(state);
+      break;
+    case '`':
+      node = on_backtick_run(state, options);
+      break;
+    case '\\':
+      node = on_backslash(state);
+      break;
+    case '&':
+      node = on_ampersand(state);
+      break;
+    case '<':
+      node = on_angle_bracket(state, options);
+      break;
+    case '*':
+    case '_':
+    case '\'':
+    case '"':
+      node = on_delimiter_run(state, options);
+      break;
+    case '-':
+      node = on_hyphen(state, options);
+      break;
+    case '.':
+      node = on_period(state, options);
+      break;
+    case '[':
+      node = on_open_bracket(state, false);
+      break;
+    case '!':
+      if (pos + 1 < state->text.length && text[pos + 1] == '[') {
+        node = on_open_bracket(state, true);
+      } else {
+        state->cursor_pos = pos + 1;
+        node = new_text_inline(state, pos, pos, text + pos, 1);
+      }
+      break;
+    case ']':
+      node = on_close_bracket(state, block);
+      break;
+    default:
+      node = on_text_run(state, options);
+      break;
+  }
+  if (node != nullptr) link_last_child(block, node);
+}
+
+orvel_node *on_text_run(inline_scan_state *state, int options) {
+  const unsigned char *table = (options & ORVEL_OPT_SMART_PUNCT) ? triggers.smart : triggers.plain;
+  const unsigned char *text = state->text.bytes;
+  int32_t length = state->text.length;
+  int32_t start = state->cursor_pos;
+  int32_t end = start + 1;
+  while (end < length && table[text[end]] == 0) end++;
+  state->work_steps += end - start;
+  int32_t kept = end;
+  // Spaces before a line ending belong to the break, not to the text.
+  if (end < length && (text[end] == '\n' || text[end] == '\r')) {
+    while (kept > start && ascii_is_space((char)text[kept - 1])) kept--;
+  }
+  state->cursor_pos = end;
+  return new_text_inline(state, start, end - 1, text + start, kept - start);
+}
+
+// After a line ending has been stepped over: count the line and drop the
+// next line's leading blanks.
+static void begin_next_line(inline_scan_state *state) {
+  state->current_line++;
+  state->line_offset = -state->cursor_pos;
+  skip_spaces_tabs(state);
+}
+
+orvel_node *on_line_ending(inline_scan_state *state) {
+  const unsigned char *text = state->text.bytes;
+  int32_t n = state->cursor_pos;
+  if (text[state->cursor_pos] == '\r') state->cursor_pos++;
+  if (state->cursor_pos < state->text.length && text[state->cursor_pos] == '\n') state->cursor_pos++;
+  begin_next_line(state);
+  bool hard = n > 1 && text[n - 1] == ' ' && text[n - 2] == ' ';
+  return orvel_node_new_with_mem(hard ? ORVEL_NODE_LINEBREAK : ORVEL_NODE_SOFTBREAK, state->allocator);
+}
+
+orvel_node *on_backslash(inline_scan_state *state) {
+  const unsigned char *text = state->text.bytes;
+  int32_t a = state->cursor_pos;
+  state->cursor_pos++;
+  int32_t pos = state->cursor_pos;
+  if (pos < state->text.length && ascii_is_punct((char)text[pos])) {
+    state->cursor_pos++;
+    return new_text_inline(state, a, pos, text + pos, 1);
+  }
+  if (pos < state->text.length && skip_line_ending(state)) {
+    begin_next_line(state);
+    return orvel_node_new_with_mem(ORVEL_NODE_LINEBREAK, state->allocator);
+  }
+  return new_text_inline(state, a, a, text + a, 1);
+}
+
+orvel_node *on_ampersand(inline_scan_state *state) {
+  const unsigned char *text = state->text.bytes;
+  int32_t a = state->cursor_pos;
+  state->cursor_pos++;
+  orvel_strbuf decoded;
+  orvel_strbuf_setup(state->allocator, &decoded, 0);
+  int32_t used = decode_character_reference(&decoded, text + state->cursor_pos, state->text.length - state->cursor_pos);
+  if (used == 0) return new_text_inline(state, a, a, text + a, 1);
+  state->cursor_pos += used;
+  return new_text_inline_taking(state, a, state->cursor_pos - 1, &decoded);
+}

@@ -1,0 +1,120 @@
+// Internal state and handlers of the inline parser. The parser reads a
+// block's text once, left to right; every handler advances `cursor_pos`
+// past what it consumed and returns a node to append, or nothing.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/slice.h"
+#include "core/strbuf.h"
+#include "orvel.h"
+#include "tree/node.h"
+
+struct orvel_reference_map;
+
+// Backtick runs longer than this never open a code span and are not remembered.
+#define MAX_BACKTICK_RUN 1000
+
+// Bits of `html_skip_flags`: a construct of that kind was found without its
+// terminator before the end of the text, so none can end later either.
+enum : uint32_t {
+  HTML_SKIP_CDATA = 1,
+  HTML_SKIP_DECLARATION = 2,
+  HTML_SKIP_INSTRUCTION = 4,
+};
+
+// One entry of the delimiter stack: a run of "*" or "_", or a quote with
+// smart punctuation, that may still open or close.
+struct emphasis_delimiter {
+  emphasis_delimiter *older;  // pushed earlier; NULL at the bottom
+  emphasis_delimiter *newer;  // pushed later; NULL at the top
+  orvel_node *text_node;      // holds the run's characters
+  int32_t after_pos;          // text position right after the run
+  int32_t run_length;         // text length when read (3 for a curly quote)
+  unsigned char delim_byte;   // '*', '_', '\'' or '"'
+  bool may_open;
+  bool may_close;
+  // Neighbours with the same delim_byte, so that a closer's search for an
+  // opener passes no entries of other kinds.
+  emphasis_delimiter *kind_older;
+  emphasis_delimiter *kind_newer;
+};
+
+// One entry of the bracket stack: a "[" or "![" that may still become a link.
+struct link_opener {
+  link_opener *older;     // NULL at the bottom
+  orvel_node *text_node;  // the text node "[" or "!["
+  int32_t after_pos;      // text position right after the bracket
+  bool is_image;
+  bool is_active;         // cleared when a link forms around it
+  bool has_later_opener;  // a bracket was pushed while this one was on top
+};
+
+struct inline_scan_state {
+  orvel_mem_allocator *allocator;
+  orvel_slice text;  // the block text without trailing ASCII whitespace
+  uint32_t html_skip_flags;
+  int32_t current_line;
+  int32_t cursor_pos;
+  int32_t base_column;  // block start column - 1 + its content offset
+  int32_t line_offset;  // minus the position where the current line starts
+  orvel_reference_map *reference_map;
+  emphasis_delimiter *delimiters;  // top of the delimiter stack
+  link_opener *brackets;           // top of the bracket stack
+  emphasis_delimiter *delimiter_kind_tops[4];  // newest entry per delim_byte
+  // Active link openers ("[", not "![") on the bracket stack; when none is
+  // left, a new link need not walk the stack to deactivate openers.
+  int32_t active_link_openers;
+  int32_t backtick_run_ends[MAX_BACKTICK_RUN + 1];
+  bool backticks_exhausted;
+  // Iterations of the parser's inner loops and node moves; tests read it to
+  // check that the work grows linearly with the input.
+  int64_t work_steps;
+};
+
+// Entry in three steps, so that tests can drive the scan and read the state.
+void setup_inline_scan(inline_scan_state *state, orvel_mem_allocator *allocator, orvel_node *block,
+                       orvel_reference_map *map);
+void parse_next_inline(inline_scan_state *state, orvel_node *block, int options);
+void finish_inline_scan(inline_scan_state *state);
+
+// Nodes.
+orvel_node *new_text_inline(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,
+                            int32_t length);
+orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t b, orvel_strbuf *buffer);
+unsigned char *copy_owned_string(orvel_mem_allocator *allocator, const unsigned char *string);
+// Gives a node made from text bytes a..b the positions of those bytes.
+void place_inline(const inline_scan_state *state, orvel_node *node, int32_t a, int32_t b);
+
+// Tree surgery without the containment walk of the exported editing
+// functions: the parser only ever puts inline nodes into inline containers.
+void link_last_child(orvel_node *parent, orvel_node *child);
+void link_before(orvel_node *anchor, orvel_node *node);
+void link_after(orvel_node *anchor, orvel_node *node);
+// Moves first and its following siblings, up to but not including stop
+// (NULL: to the last sibling), to the end of parent's children.
+void move_siblings_into(inline_scan_state *state, orvel_node *first, orvel_node *stop, orvel_node *parent);
+
+// Handlers.
+orvel_node *on_text_run(inline_scan_state *state, int options);
+orvel_node *on_line_ending(inline_scan_state *state);
+orvel_node *on_backslash(inline_scan_state *state);
+orvel_node *on_ampersand(inline_scan_state *state);
+orvel_node *on_backtick_run(inline_scan_state *state, int options);
+orvel_node *on_angle_bracket(inline_scan_state *state, int options);
+orvel_node *on_hyphen(inline_scan_state *state, int options);
+orvel_node *on_period(inline_scan_state *state, int options);
+orvel_node *on_delimiter_run(inline_scan_state *state, int options);
+orvel_node *on_open_bracket(inline_scan_state *state, bool is_image);
+orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block);
+
+// Code spans.
+int32_t find_closing_backtick_run(inline_scan_state *state, int32_t k);
+void normalize_code_span(orvel_strbuf *buffer);
+void account_embedded_line_feeds(inline_scan_state *state, orvel_node *node, int32_t length, int32_t extra,
+                                 int options);
+
+// Emphasis.
+void resolve_emphasis(inline_scan_state *state, int32_t bottom);
+void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry);
+void discard_link_bracket(inline_scan_state *state);

@@ -1,0 +1,108 @@
+// Link reference definitions and the map that resolves reference links;
+// the scanners for link labels and destinations and the cleaning of
+// destinations and titles, shared with inline links.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/slice.h"
+#include "orvel.h"
+
+// Labels longer than this (in bytes, before normalization) never match.
+#define MAX_LINK_LABEL_LENGTH 1000
+// Deepest parenthesis nesting accepted in a bare link destination.
+#define MAX_LINK_DESTINATION_PARENS 32
+
+struct orvel_reference {
+  orvel_reference *chain;        // the reference added just before this one
+  unsigned char *label_key;      // normalized label, never empty
+  unsigned char *destination;    // cleaned, never NULL, possibly empty
+  unsigned char *link_title;     // cleaned, or NULL when there is none
+  uint32_t ordinal;              // 0 for the first definition added, ...
+  uint32_t expansion_cost;       // bytes of destination plus title
+};
+
+struct orvel_reference_map {
+  orvel_mem_allocator *allocator;
+  orvel_reference *newest;       // list of every definition, newest first
+  orvel_reference **by_label;    // sorted lookup array, built by the first lookup
+  uint32_t entry_count;          // references added; distinct keys once by_label exists
+  uint32_t cost_used;            // expansion cost charged by lookups so far
+  uint32_t cost_limit;           // bound for cost_used; 0 means unlimited
+};
+
+// Scanning state: the input and a byte position into it. The inline
+// parser's scan state has the same two members and can use the cursor
+// operations through the templates below.
+struct text_cursor {
+  orvel_slice text;
+  int32_t cursor_pos;
+};
+
+orvel_reference_map *reference_map_create(orvel_mem_allocator *allocator);
+// Frees every reference, the lookup array and the map; NULL is ignored.
+void reference_map_destroy(orvel_reference_map *map);
+// Enters a definition from raw text; does nothing when the label
+// normalizes to nothing. Every definition must be added before the first
+// lookup.
+void reference_map_add(orvel_reference_map *map, orvel_slice label, orvel_slice destination, orvel_slice title);
+// The first definition of the label, or NULL (label empty or over 1000
+// bytes, not defined, or its use would exceed the expansion budget). A
+// successful lookup charges the reference's expansion cost.
+orvel_reference *reference_map_find(orvel_reference_map *map, orvel_slice label);
+
+// Case-folded, trimmed, inner whitespace runs collapsed to one space; NULL
+// for a label that normalizes to nothing. Owned by the caller.
+unsigned char *fold_label_key(orvel_mem_allocator *allocator, orvel_slice label);
+// Trimmed, references decoded, backslash escapes removed; never NULL.
+unsigned char *tidy_link_destination(orvel_mem_allocator *allocator, orvel_slice raw);
+// Enclosing quotes or parentheses dropped, references decoded, backslash
+// escapes removed; NULL for an empty raw title.
+unsigned char *tidy_link_title(orvel_mem_allocator *allocator, orvel_slice raw);
+
+// Reads one definition at the start of *input (which is not changed),
+// enters it into map and returns the bytes consumed including its line
+// ending; 0 when the input does not start with a definition.
+int32_t parse_reference_definition(orvel_mem_allocator *allocator, const orvel_slice *input, orvel_reference_map *map);
+
+// At "[": reads a label of at most 1000 bytes up to the unescaped "]",
+// sets *label to its bytes trimmed of ASCII whitespace and steps past the
+// "]". On failure returns false with the position unchanged.
+bool scan_link_label(text_cursor *cursor, orvel_slice *label);
+// Reads a destination ("<...>" or bare, with balanced parentheses) at
+// offset; sets *destination and returns the bytes consumed, or -1.
+int32_t scan_link_destination(orvel_slice input, int32_t offset, orvel_slice *destination);
+void skip_spaces_tabs(text_cursor *cursor);
+// Steps over "\r", "\n" or "\r\n"; true when one was seen or the position
+// is at the end of the input.
+bool skip_line_ending(text_cursor *cursor);
+// Spaces and tabs, at most one line ending, then spaces and tabs again.
+void skip_blank_to_next_line(text_cursor *cursor);
+
+// The cursor operations on any state with `text` and `cursor_pos` members.
+template <typename State>
+inline bool scan_link_label(State *state, orvel_slice *label) {
+  text_cursor cursor = {state->text, state->cursor_pos};
+  bool found = scan_link_label(&cursor, label);
+  state->cursor_pos = cursor.cursor_pos;
+  return found;
+}
+template <typename State>
+inline void skip_spaces_tabs(State *state) {
+  text_cursor cursor = {state->text, state->cursor_pos};
+  skip_spaces_tabs(&cursor);
+  state->cursor_pos = cursor.cursor_pos;
+}
+template <typename State>
+inline bool skip_line_ending(State *state) {
+  text_cursor cursor = {state->text, state->cursor_pos};
+  bool seen = skip_line_ending(&cursor);
+  state->cursor_pos = cursor.cursor_pos;
+  return seen;
+}
+template <typename State>
+inline void skip_blank_to_next_line(State *state) {
+  text_cursor cursor = {state->text, state->cursor_pos};
+  skip_blank_to_next_line(&cursor);
+  state->cursor_pos = cursor.cursor_pos;
+}

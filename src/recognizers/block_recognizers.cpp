@@ -1,0 +1,94 @@
+// Line-start recognizers of the block parser: ATX heading markers, setext
+// underlines and code fences. Each line reaches them ending in \n or \r.
+#include "recognizers/recognizers.h"
+#include "recognizers/utf8_sequence.h"
+
+namespace {
+
+inline bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
+inline bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+inline int32_t run_of(const unsigned char *p, unsigned char c) {
+  int32_t n = 0;
+  while (p[n] == c) n++;
+  return n;
+}
+
+// What a fence's info string may hold, per byte.
+enum : unsigned char {
+  INFO_PLAIN = 0,     // ASCII admitted in any info string
+  INFO_END = 1,       // \r or \n: the fence line is complete
+  INFO_STOP = 2,      // NUL: the line ends without a line end
+  INFO_HIGH = 3,      // 0x80-0xFF: must start a well-formed sequence
+  INFO_BACKTICK = 4,  // not admitted after a backtick fence
+};
+
+struct info_table {
+  unsigned char v[256];
+};
+
+constexpr info_table make_info_table() {
+  info_table t{};
+  for (int c = 0; c < 256; ++c) t.v[c] = c >= 0x80 ? INFO_HIGH : INFO_PLAIN;
+  t.v[0] = INFO_STOP;
+  t.v['\n'] = INFO_END;
+  t.v['\r'] = INFO_END;
+  t.v['`'] = INFO_BACKTICK;
+  return t;
+}
+
+constexpr info_table info_class = make_info_table();
+
+}  // namespace
+
+int32_t match_atx_marker(const unsigned char *input) {
+  int32_t n = run_of(input, '#');
+  if (n == 0 || n > 6) return 0;
+  unsigned char c = input[n];
+  if (is_line_end(c)) return n + 1;
+  if (!is_blank(c)) return 0;
+  int32_t i = n + 1;
+  while (is_blank(input[i])) i++;
+  return i;
+}
+
+int32_t classify_setext_underline(const unsigned char *input) {
+  unsigned char c = input[0];
+  if (c != '=' && c != '-') return 0;
+  int32_t i = run_of(input, c);
+  while (is_blank(input[i])) i++;
+  if (!is_line_end(input[i])) return 0;
+  return c == '=' ? 1 : 2;
+}
+
+int32_t match_fence_open(const unsigned char *input) {
+  unsigned char c = input[0];
+  if (c != '`' && c != '~') return 0;
+  int32_t n = run_of(input, c);
+  if (n < 3) return 0;
+  // A tilde fence admits backticks in its info string.
+  const unsigned char plain_backtick = c == '~' ? INFO_BACKTICK : INFO_PLAIN;
+  const unsigned char *p = input + n;
+  for (;;) {
+    unsigned char k = info_class.v[*p];
+    if (k == INFO_PLAIN || k == plain_backtick) {
+      p++;
+    } else if (k == INFO_HIGH) {
+      int32_t len = u8_seq_length(p);
+      if (len == 0) return 0;
+      p += len;
+    } else {
+      return k == INFO_END ? n : 0;
+    }
+  }
+}
+
+int32_t match_fence_close(const unsigned char *input) {
+  unsigned char c = input[0];
+  if (c != '`' && c != '~') return 0;
+  int32_t n = run_of(input, c);
+  if (n < 3) return 0;
+  int32_t i = n;
+  while (is_blank(input[i])) i++;
+  return is_line_end(input[i]) ? n : 0;
+}

@@ -1,0 +1,44 @@
+// Whitespace runs and link titles of inline links and reference definitions.
+#include "recognizers/byte_classes.h"
+#include "recognizers/recognizers.h"
+#include "recognizers/utf8_sequence.h"
+
+int32_t match_whitespace_run(const unsigned char *input) {
+  int32_t n = 0;
+  while (byte_in(input[n], RB_SPACE)) n++;
+  return n;
+}
+
+// A backslash is an ordinary character that may also pair with a following
+// closing delimiter. So a closing delimiter with a backslash before it may end
+// the title or stay inside it, and the longest reading wins: the title runs
+// to the first closing delimiter without a backslash before it, or else to
+// the last escaped one before the text stops (NUL or ill-formed UTF-8). In
+// the parenthesized form an opening parenthesis without a backslash before it
+// stops the text.
+int32_t match_link_title(const unsigned char *input) {
+  unsigned char open = input[0];
+  unsigned char close;
+  if (open == '"' || open == '\'') close = open;
+  else if (open == '(') close = ')';
+  else return 0;
+  const unsigned char stray = open == '(' ? '(' : 0;
+  int32_t last = 0;
+  int32_t i = 1;
+  for (;;) {
+    unsigned char c = input[i];
+    bool escaped = input[i - 1] == '\\';  // input[0] is the opening delimiter
+    if (c == close) {
+      if (!escaped) return i + 1;
+      last = i + 1;
+      i++;
+    } else if (c == stray && stray != 0) {
+      if (!escaped) return last;
+      i++;
+    } else {
+      int32_t len = u8_char_length(input + i);
+      if (len == 0) return last;
+      i += len;
+    }
+  }
+}

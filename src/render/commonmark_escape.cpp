@@ -1,0 +1,70 @@
+// Escaping of text for the CommonMark writer: characters that the parser
+// would read as syntax are backslash-escaped, controls become numeric
+// character references, and destination spaces are percent-encoded.
+#include <stdio.h>
+
+#include "core/ascii.h"
+#include "orvel.h"
+#include "render/commonmark.h"
+
+static bool last_output_byte_is_digit(const orvel_renderer *renderer) {
+  const orvel_strbuf *output = renderer->output;
+  return output->length > 0 && ascii_is_digit(static_cast<char>(output->bytes[output->length - 1]));
+}
+
+static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigned char next) {
+  if (c < 32) return true;
+  switch (c) {
+    case '!': case '#': case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`':
+      return true;
+    default:
+      break;
+  }
+  // "&" before a letter could start an entity reference.
+  if (c == '&' && ascii_is_letter(static_cast<char>(next))) return true;
+  if (renderer->option_bits & ORVEL_OPT_SMART_PUNCT) {
+    if ((c == '-' && next == '-') || (c == '.' && next == '.') || c == '"' || c == '\'') return true;
+  }
+  if (renderer->at_content_start) {
+    // A bullet marker, a setext underline, or (after digits) an ordered
+    // list marker at the start of a line.
+    if ((c == '+' || c == '-' || c == '=') && !last_output_byte_is_digit(renderer)) return true;
+    if ((c == '.' || c == ')') && last_output_byte_is_digit(renderer) &&
+        (next == 0 || ascii_is_space(static_cast<char>(next)))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+static bool needs_escape(const orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
+  switch (mode) {
+    case ESCAPE_BODY:
+      return body_needs_escape(renderer, c, next);
+    case ESCAPE_TITLE:
+      return c == '"' || c == '<' || c == '>' || c == '\\' || c == '`';
+    case ESCAPE_URL:
+      return c == '<' || c == '>' || c == '`' || c == '(' || c == ')' || c == '\\' ||
+             ascii_is_space(static_cast<char>(c));
+    default:
+      return false;
+  }
+}
+
+void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
+  if (c > 127 || !needs_escape(renderer, mode, c, next)) {
+    write_code_point(renderer, c);
+    return;
+  }
+  char scratch[20];
+  if (mode == ESCAPE_URL && ascii_is_space(static_cast<char>(c))) {
+    snprintf(scratch, sizeof scratch, "%%%02X", static_cast<unsigned>(c));
+    write_raw(renderer, scratch);
+  } else if (ascii_is_punct(static_cast<char>(c))) {
+    write_raw(renderer, "\\");
+    write_code_point(renderer, c);
+  } else {
+    snprintf(scratch, sizeof scratch, "&#%d;", static_cast<int>(c));
+    write_raw(renderer, scratch);
+  }
+}

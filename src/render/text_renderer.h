@@ -1,0 +1,92 @@
+// The line-wrapping engine shared by the CommonMark, man and LaTeX writers.
+// A writer supplies a per-node callback that decides what each node writes
+// and a per-character callback that escapes text; the renderer owns line
+// prefixes, line ends, blank lines and wrapping at a width.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/strbuf.h"
+#include "orvel.h"
+
+// How write_text treats its text. RAW text is written unchanged and never
+// reaches the writer's callback; what the other modes mean is the writer's
+// business.
+enum orvel_escape_mode : int {
+  ESCAPE_RAW = 0,
+  ESCAPE_BODY = 1,
+  ESCAPE_TITLE = 2,
+  ESCAPE_URL = 3,
+};
+
+struct orvel_renderer;
+
+// Writes one character of escaped text: code point c, followed in the text by
+// the byte next (0 at the end of the text).
+typedef void (*escape_char_fn)(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
+// Per-node callback: non-zero to go on into the node's children, 0 to skip
+// them (and the node's exit event).
+typedef int (*render_node_fn)(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
+
+struct orvel_renderer {
+  int32_t option_bits;
+  orvel_mem_allocator *allocator;
+  orvel_strbuf *output;
+  // Written at the start of every output line; plain ASCII.
+  orvel_strbuf *line_prefix;
+  // Column of the next character: code points for escaped and raw text,
+  // bytes for write_raw, the prefix and text moved by a line break.
+  int32_t output_column;
+  // Line width; 0 or less means no wrapping.
+  int32_t wrap_width;
+  // 0 nothing, 1 a line end, 2 a blank line requested.
+  int32_t pending_newlines;
+  // Position in output of the last space where the line may break; 0: none.
+  int32_t break_point;
+  // Nothing but the prefix has been written on the current line.
+  bool at_line_start;
+  // The current line holds only the prefix and ASCII digits.
+  bool at_content_start;
+  // While set, write_text never wraps (heading text stays on one line).
+  bool wrap_suppressed;
+  // While set, a blank-line request counts as a line-end request.
+  bool in_tight_item;
+  // Free for the writer's own use; NULL at the start.
+  void *writer_state;
+  escape_char_fn write_escaped_char;
+  void (*request_newline)(orvel_renderer *renderer);
+  void (*request_blank_line)(orvel_renderer *renderer);
+  void (*write_text)(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
+};
+
+// Renders the tree under root through the writer's callbacks and returns the
+// text (root's allocator, owned by the caller). It always ends in "\n".
+char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
+                        render_node_fn render_node);
+// The same, with writer_state set to the writer's own record for the walk
+// (the writer keeps that record alive and frees it; NULL for none).
+char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
+                                   render_node_fn render_node, void *writer_state);
+
+void request_newline(orvel_renderer *renderer);
+void request_blank_line(orvel_renderer *renderer);
+
+// Writes a NUL-terminated string: flushes pending line ends, writes the line
+// prefix at the start of a line, escapes through the writer's callback
+// (unless mode is ESCAPE_RAW) and, when wrap is set, breaks long lines at
+// spaces. Ill-formed UTF-8 is written as U+FFFD, one per ill-formed sequence.
+void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
+inline void write_text(orvel_renderer *renderer, const char *text, bool wrap, orvel_escape_mode mode) {
+  write_text(renderer, reinterpret_cast<const unsigned char *>(text), wrap, mode);
+}
+
+// Appends text unchanged and advances the column by its byte count; no
+// prefix, no flushing, no wrapping. For escape sequences.
+void write_raw(orvel_renderer *renderer, const char *text);
+// Appends one code point as UTF-8 and advances the column by one.
+void write_code_point(orvel_renderer *renderer, int32_t c);
+
+// For the writers' own use when they scan UTF-8 themselves: 0 when a
+// well-formed sequence starts at bytes, otherwise the number of bytes that
+// utf8_append_validated replaces there with one U+FFFD. available >= 1.
+int32_t utf8_ill_formed_length(const unsigned char *bytes, int32_t available);

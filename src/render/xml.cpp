@@ -1,0 +1,155 @@
+// The XML writer: a faithful dump of the tree in the CommonMark XML
+// vocabulary, one element per node. It walks the tree itself, without the
+// text renderer.
+#include <stdio.h>
+#include <string.h>
+
+#include "core/strbuf.h"
+#include "render/text_renderer.h"
+#include "render/xml_escape.h"
+#include "tree/iter.h"
+#include "tree/node.h"
+
+static const char xml_namespace[] = "http://commonmark.org/xml/1.0";
+// Deeper elements are all indented as much as this.
+static const int32_t max_indentation = 40;
+
+static void append_indentation(orvel_strbuf *buffer, int32_t indentation) {
+  static const char spaces[] = "                                        ";
+  if (indentation > max_indentation) indentation = max_indentation;
+  if (indentation > 0) orvel_strbuf_append_chars(buffer, spaces, indentation);
+}
+
+static void append_formatted_int(orvel_strbuf *buffer, const char *format, int value) {
+  char scratch[100];
+  int n = snprintf(scratch, sizeof scratch, format, value);
+  if (n > 0) orvel_strbuf_append_chars(buffer, scratch, n < (int)sizeof scratch ? n : (int)sizeof scratch - 1);
+}
+
+static void append_attribute(orvel_strbuf *buffer, const char *name, const unsigned char *value) {
+  orvel_strbuf_append_byte(buffer, ' ');
+  orvel_strbuf_append_cstr(buffer, name);
+  orvel_strbuf_append_chars(buffer, "=\"", 2);
+  escape_xml_text(buffer, value);
+  orvel_strbuf_append_byte(buffer, '"');
+}
+
+static bool has_literal(uint16_t type) {
+  return type == ORVEL_NODE_CODE_BLOCK || type == ORVEL_NODE_HTML_BLOCK || type == ORVEL_NODE_TEXT ||
+         type == ORVEL_NODE_CODE || type == ORVEL_NODE_HTML_INLINE;
+}
+
+// Leaves are never walked into, so their elements never hold others.
+static bool has_child_elements(const orvel_node *node) {
+  return node->first_child != nullptr && !node_type_is_leaf(node->type);
+}
+
+static void append_list_attributes(orvel_strbuf *buffer, orvel_node *node) {
+  orvel_list_type type = orvel_node_get_list_type(node);
+  if (type == ORVEL_LIST_BULLET) {
+    orvel_strbuf_append_cstr(buffer, " type=\"bullet\"");
+  } else if (type == ORVEL_LIST_ORDERED) {
+    orvel_strbuf_append_cstr(buffer, " type=\"ordered\"");
+    append_formatted_int(buffer, " start=\"%d\"", orvel_node_get_list_start(node));
+    orvel_delim_type delim = orvel_node_get_list_delim(node);
+    if (delim == ORVEL_DELIM_PAREN) {
+      orvel_strbuf_append_cstr(buffer, " delim=\"paren\"");
+    } else if (delim == ORVEL_DELIM_PERIOD) {
+      orvel_strbuf_append_cstr(buffer, " delim=\"period\"");
+    }
+  }
+  orvel_strbuf_append_cstr(buffer, orvel_node_get_list_tight(node) ? " tight=\"true\"" : " tight=\"false\"");
+}
+
+static void append_attributes(orvel_strbuf *buffer, orvel_node *node) {
+  switch (node->type) {
+    case ORVEL_NODE_DOCUMENT:
+      orvel_strbuf_append_cstr(buffer, " xmlns=\"");
+      orvel_strbuf_append_cstr(buffer, xml_namespace);
+      orvel_strbuf_append_byte(buffer, '"');
+      break;
+    case ORVEL_NODE_LIST:
+      append_list_attributes(buffer, node);
+      break;
+    case ORVEL_NODE_CODE_BLOCK:
+      if (node->as.code_block.fence_info) append_attribute(buffer, "info", node->as.code_block.fence_info);
+      break;
+    case ORVEL_NODE_CUSTOM_BLOCK:
+    case ORVEL_NODE_CUSTOM_INLINE:
+      append_attribute(buffer, "on_enter", node->as.custom.on_enter);
+      append_attribute(buffer, "on_exit", node->as.custom.on_exit);
+      break;
+    case ORVEL_NODE_HEADING:
+      append_formatted_int(buffer, " level=\"%d\"", node->as.heading.heading_level);
+      break;
+    case ORVEL_NODE_LINK:
+    case ORVEL_NODE_IMAGE:
+      append_attribute(buffer, "destination", node->as.link.url);
+      if (node->as.link.title) append_attribute(buffer, "title", node->as.link.title);
+      break;
+    default:
+      break;
+  }
+}
+
+static void append_element_start(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation, int options) {
+  const char *name = orvel_node_get_type_string(node);
+  append_indentation(buffer, *indentation);
+  orvel_strbuf_append_byte(buffer, '<');
+  orvel_strbuf_append_cstr(buffer, name);
+  if ((options & ORVEL_OPT_SOURCE_POS) && node->start_line != 0) {
+    char scratch[100];
+    int n = snprintf(scratch, sizeof scratch, " sourcepos=\"%d:%d-%d:%d\"", node->start_line, node->start_column,
+                     node->end_line, node->end_column);
+    orvel_strbuf_append_chars(buffer, scratch, n);
+  }
+  append_attributes(buffer, node);
+
+  if (has_literal(node->type)) {
+    // Literal-carrying nodes are leaves: the element closes here.
+    orvel_strbuf_append_cstr(buffer, " xml:space=\"preserve\">");
+    escape_xml_text(buffer, node->literal, node->literal_length);
+    orvel_strbuf_append_chars(buffer, "</", 2);
+    orvel_strbuf_append_cstr(buffer, name);
+    orvel_strbuf_append_chars(buffer, ">\n", 2);
+  } else if (has_child_elements(node)) {
+    *indentation += 2;
+    orvel_strbuf_append_chars(buffer, ">\n", 2);
+  } else {
+    orvel_strbuf_append_chars(buffer, " />\n", 4);
+  }
+}
+
+static void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation) {
+  // Childless elements were written as empty elements on entry.
+  if (!has_child_elements(node)) return;
+  *indentation -= 2;
+  append_indentation(buffer, *indentation);
+  orvel_strbuf_append_chars(buffer, "</", 2);
+  orvel_strbuf_append_cstr(buffer, orvel_node_get_type_string(node));
+  orvel_strbuf_append_chars(buffer, ">\n", 2);
+}
+
+extern "C" char *orvel_render_xml(orvel_node *root, int options) {
+  orvel_strbuf buffer;
+  orvel_strbuf_setup(root->allocator, &buffer, 0);
+  orvel_iter *iter = orvel_iter_new(root);
+  int32_t indentation = 0;
+
+  orvel_strbuf_append_cstr(&buffer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  orvel_strbuf_append_cstr(&buffer, "<!DOCTYPE document SYSTEM \"CommonMark.dtd\">\n");
+
+  orvel_event_type event;
+  while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
+    orvel_node *node = orvel_iter_get_node(iter);
+    if (event == ORVEL_ITER_ENTER) {
+      append_element_start(&buffer, node, &indentation, options);
+    } else {
+      append_element_end(&buffer, node, &indentation);
+    }
+  }
+
+  char *result = reinterpret_cast<char *>(orvel_strbuf_take(&buffer));
+  orvel_iter_free(iter);
+  return result;
+}

@@ -1,0 +1,192 @@
+// Tree editing under the containment rule, and freeing of subtrees.
+#include "tree/node.h"
+
+namespace {
+
+bool is_block_type(uint16_t type) { return type >= ORVEL_NODE_DOCUMENT && type <= ORVEL_NODE_THEMATIC_BREAK; }
+bool is_inline_type(uint16_t type) { return type >= ORVEL_NODE_TEXT && type <= ORVEL_NODE_IMAGE; }
+
+// True when node lies strictly above descendant, following parent links.
+// Inline nodes only ever hold inline nodes, so when node is inline the walk
+// stops at the first block: this keeps moving inlines around inside a deeply
+// nested block (as the inline parser does) from costing the block depth.
+bool is_strict_ancestor(const orvel_node *node, const orvel_node *descendant) {
+  bool inline_only = is_inline_type(node->type);
+  if (inline_only && !is_inline_type(descendant->type)) return false;
+  for (const orvel_node *up = descendant->parent; up != nullptr; up = up->parent) {
+    if (up == node) return true;
+    if (inline_only && !is_inline_type(up->type)) return false;
+  }
+  return false;
+}
+
+void release_owned_strings(orvel_node *node, orvel_mem_allocator *mem) {
+  // Any node may own a literal: paragraphs and headings keep their raw
+  // text there until inline parsing, so free it whatever the type.
+  mem->release(node->literal);
+  switch (node->type) {
+    case ORVEL_NODE_CODE_BLOCK:
+      mem->release(node->as.code_block.fence_info);
+      break;
+    case ORVEL_NODE_LINK:
+    case ORVEL_NODE_IMAGE:
+      mem->release(node->as.link.url);
+      mem->release(node->as.link.title);
+      break;
+    case ORVEL_NODE_CUSTOM_BLOCK:
+    case ORVEL_NODE_CUSTOM_INLINE:
+      mem->release(node->as.custom.on_enter);
+      mem->release(node->as.custom.on_exit);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool node_can_contain(const orvel_node *parent, const orvel_node *child) {
+  if (parent == nullptr || child == nullptr || parent == child) return false;
+  if (child->type == ORVEL_NODE_DOCUMENT) return false;
+  // A childless node cannot be an ancestor of parent (parent != child).
+  if (child->first_child != nullptr && is_strict_ancestor(child, parent)) return false;
+
+  switch (parent->type) {
+    case ORVEL_NODE_DOCUMENT:
+    case ORVEL_NODE_BLOCK_QUOTE:
+    case ORVEL_NODE_ITEM:
+      return is_block_type(child->type) && child->type != ORVEL_NODE_ITEM;
+    case ORVEL_NODE_LIST:
+      return child->type == ORVEL_NODE_ITEM;
+    case ORVEL_NODE_CUSTOM_BLOCK:
+      return true;
+    case ORVEL_NODE_PARAGRAPH:
+    case ORVEL_NODE_HEADING:
+    case ORVEL_NODE_EMPH:
+    case ORVEL_NODE_STRONG:
+    case ORVEL_NODE_LINK:
+    case ORVEL_NODE_IMAGE:
+    case ORVEL_NODE_CUSTOM_INLINE:
+      return is_inline_type(child->type);
+    default:
+      return false;
+  }
+}
+
+void node_detach(orvel_node *node) {
+  if (node == nullptr) return;
+  if (node->previous) node->previous->next = node->next;
+  if (node->next) node->next->previous = node->previous;
+  orvel_node *parent = node->parent;
+  if (parent) {
+    if (parent->first_child == node) parent->first_child = node->next;
+    if (parent->last_child == node) parent->last_child = node->previous;
+  }
+}
+
+extern "C" {
+
+void orvel_node_unlink(orvel_node *node) {
+  if (node == nullptr) return;
+  node_detach(node);
+  node->next = nullptr;
+  node->previous = nullptr;
+  node->parent = nullptr;
+}
+
+int orvel_node_insert_before(orvel_node *node, orvel_node *sibling) {
+  // node == sibling would link the node next to itself.
+  if (node == nullptr || sibling == nullptr || node == sibling || node->parent == nullptr) return 0;
+  if (!node_can_contain(node->parent, sibling)) return 0;
+  node_detach(sibling);
+  orvel_node *parent = node->parent;
+  orvel_node *before = node->previous;  // read after detaching: sibling may have been it
+  sibling->previous = before;
+  sibling->next = node;
+  sibling->parent = parent;
+  node->previous = sibling;
+  if (before) {
+    before->next = sibling;
+  } else {
+    parent->first_child = sibling;
+  }
+  return 1;
+}
+
+int orvel_node_insert_after(orvel_node *node, orvel_node *sibling) {
+  if (node == nullptr || sibling == nullptr || node == sibling || node->parent == nullptr) return 0;
+  if (!node_can_contain(node->parent, sibling)) return 0;
+  node_detach(sibling);
+  orvel_node *parent = node->parent;
+  orvel_node *after = node->next;
+  sibling->next = after;
+  sibling->previous = node;
+  sibling->parent = parent;
+  node->next = sibling;
+  if (after) {
+    after->previous = sibling;
+  } else {
+    parent->last_child = sibling;
+  }
+  return 1;
+}
+
+int orvel_node_replace(orvel_node *old_node, orvel_node *new_node) {
+  if (!orvel_node_insert_before(old_node, new_node)) return 0;
+  orvel_node_unlink(old_node);
+  return 1;
+}
+
+int orvel_node_prepend_child(orvel_node *node, orvel_node *child) {
+  if (!node_can_contain(node, child)) return 0;
+  node_detach(child);
+  orvel_node *old_first = node->first_child;
+  child->previous = nullptr;
+  child->next = old_first;
+  child->parent = node;
+  node->first_child = child;
+  if (old_first) {
+    old_first->previous = child;
+  } else {
+    node->last_child = child;
+  }
+  return 1;
+}
+
+int orvel_node_append_child(orvel_node *node, orvel_node *child) {
+  if (!node_can_contain(node, child)) return 0;
+  node_detach(child);
+  orvel_node *old_last = node->last_child;
+  child->next = nullptr;
+  child->previous = old_last;
+  child->parent = node;
+  node->last_child = child;
+  if (old_last) {
+    old_last->next = child;
+  } else {
+    node->first_child = child;
+  }
+  return 1;
+}
+
+// Frees without recursion or extra memory: each node's children are spliced
+// in front of its following sibling, so the subtree is consumed as a list.
+void orvel_node_free(orvel_node *node) {
+  if (node == nullptr) return;
+  node_detach(node);
+  node->next = nullptr;  // the former siblings are not ours to free
+  orvel_mem_allocator *mem = node->allocator;
+  orvel_node *cur = node;
+  while (cur != nullptr) {
+    release_owned_strings(cur, mem);
+    orvel_node *following = cur->next;
+    if (cur->first_child != nullptr) {
+      cur->last_child->next = following;
+      following = cur->first_child;
+    }
+    mem->release(cur);
+    cur = following;
+  }
+}
+
+}  // extern "C"
