@@ -1,0 +1,8 @@
+# The shared library's export list, and building a program outside the tree
+# against the installed files.
+add_test(NAME exports_check
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/exports_check.sh $<TARGET_FILE:orvel> ${PROJECT_SOURCE_DIR}/include/orvel.h)
+if(NOT ORVEL_SANITIZE)
+  add_test(NAME install_check
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/install_check.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+endif()
