@@ -51,8 +51,23 @@ void describe(std::string &out, orvel_node *node) {
   }
 }
 
+// The literal text below an inline container, soft breaks shown as "|".
+std::string plain_text(orvel_node *block) {
+  std::string text;
+  orvel_iter *iter = orvel_iter_new(block);
+  orvel_event_type event;
+  while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
+    orvel_node *node = orvel_iter_get_node(iter);
+    if (event != ORVEL_ITER_ENTER || node == block) continue;
+    if (orvel_node_get_type(node) == ORVEL_NODE_SOFTBREAK) text += '|';
+    else if (orvel_node_get_literal(node)) text += orvel_node_get_literal(node);
+  }
+  orvel_iter_free(iter);
+  return text;
+}
+
 // The block tree as nested parentheses. The inline content of a paragraph or
-// heading is shown as its plain text (soft breaks as \n), without positions.
+// heading is shown as its plain text, without positions.
 std::string block_tree(orvel_node *document) {
   std::string out;
   orvel_iter *iter = orvel_iter_new(document);
@@ -66,13 +81,8 @@ std::string block_tree(orvel_node *document) {
       out += '(';
       describe(out, node);
       if (type == ORVEL_NODE_PARAGRAPH || type == ORVEL_NODE_HEADING) {
-        std::string text;
-        for (orvel_node *child = orvel_node_first_child(node); child; child = orvel_node_next(child)) {
-          if (orvel_node_get_type(child) == ORVEL_NODE_SOFTBREAK) text += '\n';
-          else if (orvel_node_get_literal(child)) text += orvel_node_get_literal(child);
-        }
         out += ' ';
-        append_escaped(out, text.c_str());
+        append_escaped(out, plain_text(node).c_str());
       }
       if (is_leaf) out += ')';
     } else {
@@ -105,19 +115,19 @@ TEST_P(BlockTree, MatchesExpectedStructure) {
 const tree_case tree_cases[] = {
     {"empty_input", "", "(document 1:1-0:0)"},
     {"item_continued_by_content_indent", "- a\n  b\n",
-     "(document 1:1-2:3(list 1:1-2:3 bullet tight(item 1:1-2:3(paragraph 1:3-2:3 \"a\nb\"))))"},
+     "(document 1:1-2:3(list 1:1-2:3 bullet tight(item 1:1-2:3(paragraph 1:3-2:3 \"a|b\"))))"},
     {"item_lazy_line", "- a\n b\n",
-     "(document 1:1-2:2(list 1:1-2:2 bullet tight(item 1:1-2:2(paragraph 1:3-2:2 \"a\nb\"))))"},
+     "(document 1:1-2:2(list 1:1-2:2 bullet tight(item 1:1-2:2(paragraph 1:3-2:2 \"a|b\"))))"},
     {"five_spaces_after_marker_is_code", "-     code\n",
-     "(document 1:1-1:10(list 1:1-1:10 bullet tight(item 1:1-1:10(code_block 1:3-1:10 \" code\\n\"))))"},
+     "(document 1:1-1:10(list 1:1-1:10 bullet tight(item 1:1-1:10(code_block 1:7-1:10 \"code\\n\"))))"},
     {"nine_digit_start", "123456789. x\n",
      "(document 1:1-1:12(list 1:1-1:12 ordered start=123456789 tight(item 1:1-1:12(paragraph 1:12-1:12 \"x\"))))"},
     {"ten_digits_are_text", "1234567890. x\n", "(document 1:1-1:13(paragraph 1:1-1:13 \"1234567890. x\"))"},
-    {"start_2_cannot_interrupt_paragraph", "a\n2. b\n", "(document 1:1-2:5(paragraph 1:1-2:5 \"a\n2. b\"))"},
+    {"start_2_cannot_interrupt_paragraph", "a\n2. b\n", "(document 1:1-2:4(paragraph 1:1-2:4 \"a|2. b\"))"},
     {"start_1_interrupts_paragraph", "a\n1. b\n",
-     "(document 1:1-2:5(paragraph 1:1-1:1 \"a\")(list 2:1-2:5 ordered start=1 tight(item 2:1-2:5(paragraph "
-     "2:4-2:5 \"b\"))))"},
-    {"empty_bullet_cannot_interrupt_paragraph", "a\n*\n", "(document 1:1-2:1(paragraph 1:1-2:1 \"a\n*\"))"},
+     "(document 1:1-2:4(paragraph 1:1-1:1 \"a\")(list 2:1-2:4 ordered start=1 tight(item 2:1-2:4(paragraph "
+     "2:4-2:4 \"b\"))))"},
+    {"empty_bullet_cannot_interrupt_paragraph", "a\n*\n", "(document 1:1-2:1(paragraph 1:1-2:1 \"a|*\"))"},
     {"empty_bullet_starts_item", "-\n", "(document 1:1-1:1(list 1:1-1:1 bullet tight(item 1:1-1:1)))"},
     {"quote_then_two_tabs_is_code", ">\t\tfoo\n",
      "(document 1:1-1:6(block_quote 1:1-1:6(code_block 1:3-1:6 \"  foo\\n\")))"},
@@ -133,21 +143,21 @@ const tree_case tree_cases[] = {
      "(document 1:1-2:3(paragraph 1:1-1:1 \"a\")(code_block 2:1-2:3 \"\"))"},
     {"indented_code_trailing_blank_lines", "    a\n\n  \nb\n",
      "(document 1:1-4:1(code_block 1:5-3:2 \"a\\n\")(paragraph 4:1-4:1 \"b\"))"},
-    {"html_kind7_cannot_interrupt_paragraph", "a\n<x-y>\n", "(document 1:1-2:5(paragraph 1:1-2:5 \"a\n<x-y>\"))"},
+    {"html_kind7_cannot_interrupt_paragraph", "a\n<x-y>\n", "(document 1:1-2:5(paragraph 1:1-2:5 \"a|<x-y>\"))"},
     {"html_kind6_interrupts_paragraph", "a\n<div>\n",
-     "(document 1:1-2:5(paragraph 1:1-1:1 \"a\")(html_block 2:1-2:5 \"<div>\"))"},
+     "(document 1:1-2:5(paragraph 1:1-1:1 \"a\")(html_block 2:1-2:5 \"<div>\\n\"))"},
     {"html_comment_one_line", "<!-- c -->\nx\n",
-     "(document 1:1-2:1(html_block 1:1-1:10 \"<!-- c -->\")(paragraph 2:1-2:1 \"x\"))"},
+     "(document 1:1-2:1(html_block 1:1-1:10 \"<!-- c -->\\n\")(paragraph 2:1-2:1 \"x\"))"},
     {"thematic_break_after_paragraph", "a\n* * *\n",
      "(document 1:1-2:5(paragraph 1:1-1:1 \"a\")(thematic_break 2:1-2:5))"},
-    {"two_stars_and_text_stay_text", "a\n** b\n", "(document 1:1-2:4(paragraph 1:1-2:4 \"a\n** b\"))"},
+    {"two_stars_and_text_stay_text", "a\n** b\n", "(document 1:1-2:4(paragraph 1:1-2:4 \"a|** b\"))"},
     {"atx_closing_sequence_removed", "## a ##  \n", "(document 1:1-1:4(heading 1:1-1:4 h2 \"a\"))"},
     {"atx_glued_hash_kept", "# a#\n", "(document 1:1-1:4(heading 1:1-1:4 h1 \"a#\"))"},
     {"atx_only_markers", "### ###\n", "(document 1:1-1:3(heading 1:1-1:3 h3 \"\"))"},
     {"setext_ends_on_underline", "a\n===\nb\n",
      "(document 1:1-3:1(heading 1:1-2:3 h1 \"a\")(paragraph 3:1-3:1 \"b\"))"},
     {"lazy_line_keeps_quote_open", "> a\nb\n",
-     "(document 1:1-2:1(block_quote 1:1-2:1(paragraph 1:3-2:1 \"a\nb\")))"},
+     "(document 1:1-2:1(block_quote 1:1-2:1(paragraph 1:3-2:1 \"a|b\")))"},
     {"fence_in_quote_ends_with_quote", "> ```\n> a\nb\n",
      "(document 1:1-3:1(block_quote 1:1-2:3(code_block 1:3-2:3 \"a\\n\"))(paragraph 3:1-3:1 \"b\"))"},
     {"paragraph_ends_before_blank", "ab\n\nc\n",
@@ -155,7 +165,7 @@ const tree_case tree_cases[] = {
     {"no_final_line_feed", "a\n> b", "(document 1:1-2:3(paragraph 1:1-1:1 \"a\")(block_quote 2:1-2:3(paragraph 2:3-2:3 \"b\")))"},
     {"reference_paragraph_removed", "[x]: /u\n\n[x]\n", "(document 1:1-3:3(paragraph 3:1-3:3 \"x\"))"},
     {"definition_then_text", "[x]: /u\ntext\n", "(document 1:1-2:4(paragraph 1:1-2:4 \"text\"))"},
-    {"definition_after_text_stays", "text\n[x]: /u\n", "(document 1:1-2:7(paragraph 1:1-2:7 \"text\n[x]: /u\"))"},
+    {"definition_after_text_stays", "text\n[x]: /u\n", "(document 1:1-2:7(paragraph 1:1-2:7 \"text|[x]: /u\"))"},
     {"underline_below_definitions_is_text", "[x]: /u\n===\n", "(document 1:1-2:3(paragraph 1:1-2:3 \"===\"))"},
 };
 

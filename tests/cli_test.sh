@@ -48,16 +48,16 @@ expect_error() {
 }
 
 printf '*hi* <b>x</b> [a](javascript:y)\nnext "line"...\n' >"$WORK/in"
-expect "stdin to html" '<p><em>hi</em> <!-- raw HTML omitted --><!-- raw HTML omitted --> <a href="">a</a>
+expect "stdin to html" '<p><em>hi</em> <!-- raw HTML omitted -->x<!-- raw HTML omitted --> <a href="">a</a>
 next &quot;line&quot;...</p>'
 expect "--unsafe" '<p><em>hi</em> <b>x</b> <a href="javascript:y">a</a>
 next &quot;line&quot;...</p>' --unsafe
-expect "--hardbreaks" '<p><em>hi</em> <!-- raw HTML omitted --><!-- raw HTML omitted --> <a href="">a</a><br />
+expect "--hardbreaks" '<p><em>hi</em> <!-- raw HTML omitted -->x<!-- raw HTML omitted --> <a href="">a</a><br />
 next &quot;line&quot;...</p>' --hardbreaks
-expect "--nobreaks" '<p><em>hi</em> <!-- raw HTML omitted --><!-- raw HTML omitted --> <a href="">a</a> next &quot;line&quot;...</p>' --nobreaks
-expect "--smart" '<p><em>hi</em> <!-- raw HTML omitted --><!-- raw HTML omitted --> <a href="">a</a>
+expect "--nobreaks" '<p><em>hi</em> <!-- raw HTML omitted -->x<!-- raw HTML omitted --> <a href="">a</a> next &quot;line&quot;...</p>' --nobreaks
+expect "--smart" '<p><em>hi</em> <!-- raw HTML omitted -->x<!-- raw HTML omitted --> <a href="">a</a>
 next “line”…</p>' --smart
-expect "--sourcepos" '<p data-sourcepos="1:1-2:14"><em>hi</em> <!-- raw HTML omitted --><!-- raw HTML omitted --> <a href="">a</a>
+expect "--sourcepos" '<p data-sourcepos="1:1-2:14"><em>hi</em> <!-- raw HTML omitted -->x<!-- raw HTML omitted --> <a href="">a</a>
 next &quot;line&quot;...</p>' --sourcepos
 
 printf 'a\377b\n' >"$WORK/in"

@@ -2,7 +2,6 @@
 // for every conformance example, without wrapping and at width 30.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "core/strbuf.h"
@@ -20,9 +19,11 @@ std::string take(char *text) {
   return result;
 }
 
-std::string to_html(const std::string &markdown) {
+// Wrapping moves line ends, so where width is set soft breaks are compared
+// as the spaces they stand for.
+std::string to_html(const std::string &markdown, int width = 0) {
   orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
-  std::string html = take(orvel_render_html(doc, options));
+  std::string html = take(orvel_render_html(doc, width > 0 ? options | ORVEL_OPT_NO_BREAKS : options));
   orvel_node_free(doc);
   return html;
 }
@@ -35,22 +36,41 @@ std::string to_commonmark(const std::string &markdown, int width) {
 }
 
 // Examples whose tree the writer's rules cannot express, with the reason.
-const std::map<int, const char *> known_differences = {
+struct known_difference {
+  int number;
+  bool only_when_wrapping;
+  const char *reason;
 };
+const char multi_line_heading[] = "a heading is written on one line: its soft breaks become spaces";
+const char end_list_comment[] = "two lists in a row are kept apart by an HTML comment, which the HTML shows";
+const char space_run[] = "wrapped text and code spans write a run of spaces as one space";
+const known_difference known_differences[] = {
+    {81, false, multi_line_heading}, {82, false, multi_line_heading}, {95, false, multi_line_heading},
+    {297, false, end_list_comment},  {301, false, end_list_comment},  {302, false, end_list_comment},
+    {304, true, space_run},          {334, true, space_run},          {335, true, space_run},
+    {337, true, space_run},          {640, true, space_run},          {652, true, space_run},
+};
+
+bool is_known_difference(int number, int width) {
+  for (const known_difference &known : known_differences) {
+    if (known.number == number && (width > 0 || !known.only_when_wrapping)) return true;
+  }
+  return false;
+}
 
 TEST(CommonMarkRoundTrip, ConformanceExamples) {
   int checked = 0;
   for (const commonmark_example &example : load_commonmark_examples()) {
-    if (known_differences.count(example.number)) continue;
-    std::string html = to_html(example.markdown);
     for (int width : {0, 30}) {
+      if (is_known_difference(example.number, width)) continue;
+      std::string html = to_html(example.markdown, width);
       std::string written = to_commonmark(example.markdown, width);
-      EXPECT_EQ(to_html(written), html) << "example " << example.number << " width " << width << "\nmarkdown:\n"
-                                        << example.markdown << "\nwritten:\n" << written;
+      EXPECT_EQ(to_html(written, width), html) << "example " << example.number << " width " << width << "\nmarkdown:\n"
+                                               << example.markdown << "\nwritten:\n" << written;
       checked++;
     }
   }
-  EXPECT_EQ(checked, 2 * static_cast<int>(load_commonmark_examples().size() - known_differences.size()));
+  EXPECT_EQ(checked, 2 * 652 - 6 - 12);
 }
 
 std::string validated(const std::string &bytes) {
@@ -71,13 +91,16 @@ TEST(CommonMarkRoundTrip, IllFormedUtf8IsReplacedNotDropped) {
       "\xFF", "\xC0\x80", "\xE2x", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x90x\x80", "\xEF\xBF\xBF", "\xEF\xBF\xBE",
   };
   for (const std::string &b : bad) {
-    std::string markdown = "# h" + b + "h\n\na" + b + "b *e" + b + "m* `c" + b + "` <span" + b + "> [l" + b +
-                           "](/u" + b + " \"t" + b + "\") <a:b" + b + ">\n\n```i" + b + "\nx" + b +
-                           "\n```\n\n> q" + b + "q\n\n  - i" + b + "i\n";
-    std::string expected = validated(to_html(markdown));
+    // Each sequence is followed by two ASCII letters, so that it is cut the
+    // same way in the whole HTML as in the node that holds it.
+    std::string c = b + "yz";
+    std::string markdown = "# h" + c + "\n\na" + c + " *e" + c + "* `c" + c + "` <span" + c + "> [l" + c + "](/u" +
+                           c + " \"t" + c + "\") <a:b" + c + ">\n\n```i\nx" + c + "\n```\n\n    in" + c +
+                           "\n\n> q" + c + "\n\n  - i" + c + "\n";
     for (int width : {0, 30}) {
+      std::string expected = validated(to_html(markdown, width));
       std::string written = to_commonmark(markdown, width);
-      EXPECT_EQ(to_html(written), expected) << "width " << width << "\nwritten:\n" << written;
+      EXPECT_EQ(to_html(written, width), expected) << "width " << width << "\nwritten:\n" << written;
     }
   }
 }

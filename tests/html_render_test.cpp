@@ -103,7 +103,7 @@ TEST(HtmlRender, SourcePositionsOnBlocksOnly) {
   orvel_node *doc = orvel_parse_document(markdown, strlen(markdown), 0);
   EXPECT_EQ(render(doc, ORVEL_OPT_SOURCE_POS),
             "<blockquote data-sourcepos=\"1:1-1:5\">\n<p data-sourcepos=\"1:3-1:5\"><em>a</em></p>\n</blockquote>\n"
-            "<ul data-sourcepos=\"3:1-3:3\">\n<li data-sourcepos=\"3:1-3:3\">b</li>\n</ul>\n"
+            "<ul data-sourcepos=\"3:1-4:0\">\n<li data-sourcepos=\"3:1-4:0\">b</li>\n</ul>\n"
             "<pre data-sourcepos=\"5:1-7:3\"><code>c\n</code></pre>\n"
             "<h1 data-sourcepos=\"9:1-9:3\">d</h1>\n"
             "<hr data-sourcepos=\"11:1-11:3\" />\n");

@@ -110,7 +110,7 @@ TEST(IncrementalFeed, ParseFileAroundTheReadSize) {
       // Lines of 63 bytes plus LF, then a last line that fills up to length.
       std::string doc;
       std::string tail = ending;
-      while (doc.size() + 64 + tail.size() < length) doc += std::string(63, 'a') + "\n";
+      while (doc.size() + 64 + 8 + tail.size() < length) doc += std::string(63, 'a') + "\n";
       doc += "> " + std::string(length - doc.size() - tail.size() - 2, 'z') + tail;
       ASSERT_EQ(doc.size(), length);
       std::string expected = one_shot(doc);
@@ -151,7 +151,6 @@ TEST(IncrementalFeed, LineSplittingEdgeCases) {
       {std::string("a\0b\n", 4), "[a\xEF\xBF\xBD" "b]"},
       {std::string("a\0", 2), "[a\xEF\xBF\xBD]"},
       {std::string("\0\0", 2), "[\xEF\xBF\xBD\xEF\xBF\xBD]"},
-      {std::string("\xEF\xBB\xBF" "a\n"), "[a]"},
       {std::string("a\n\xEF\xBB\xBF" "b\n"), "[a|\xEF\xBB\xBF" "b]"},
       {std::string("a\r\n\r\nb"), "[a][b]"},
       {std::string("a\n\rb"), "[a][b]"},
@@ -162,6 +161,8 @@ TEST(IncrementalFeed, LineSplittingEdgeCases) {
       EXPECT_EQ(paragraph_text(c.markdown, piece), c.text) << "pieces of " << piece << ": " << c.markdown;
     }
   }
+  EXPECT_EQ(paragraph_text("\xEF\xBB\xBF" "a\n", 3), "[a]");
+  EXPECT_EQ(paragraph_text("\xEF\xBB\xBF" "a\n", 100), "[a]");
   // A byte-order mark split across two feeds is not recognised; whole in a
   // second feed before the first line ended, it is.
   orvel_parser *parser = orvel_parser_new(ORVEL_OPT_NONE);

@@ -1,19 +1,24 @@
 // Every recognizer against a slow reference built straight from its pattern.
 //
-// The reference is a small pattern engine for the notation the recognizers
-// are specified in: it computes the set of every position at which a match of
-// the pattern can end (starting at byte 0), so "longest match" is simply the
-// highest such position. Inputs end at their first NUL, and `U[^...]` admits
-// bytes from 0x80 only through the explicit byte ranges of `u8_seq`, so the
-// reference treats ill-formed UTF-8 by construction rather than by a rule.
-// Random inputs over an alphabet of each pattern's significant pieces, blanks,
-// line ends, NUL and valid and ill-formed UTF-8 are fed to both; the seed is
-// fixed so that a failure reproduces.
+// The reference is a small engine for the pattern notation the recognizers
+// are written against (sets, `U[^...]`, `%name%` for a named sub-pattern,
+// repetitions, groups, alternatives; blanks separate parts). It computes the
+// set of every position at which a match can end (starting at byte 0), so
+// "longest match" is simply the highest such position. Inputs end at their
+// first NUL, and `U[^...]` admits bytes from 0x80 only through the explicit
+// byte ranges of `u8_seq`, so the reference treats ill-formed UTF-8 by
+// construction rather than by a rule. Random inputs over an alphabet of each
+// pattern's significant pieces, blanks, line ends, NUL and valid and
+// ill-formed UTF-8 are fed to both; the seed is fixed so that a failure
+// reproduces.
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,14 +51,14 @@ class pattern {
   explicit pattern(const std::string &text) : text_(text) {
     root_ = parse_alt();
     if (pos_ != text_.size()) ADD_FAILURE() << "trailing text in pattern " << text_;
+    flatten();
   }
 
   // Every end position of a match that starts at one of `starts`.
   positions ends(positions starts, const unsigned char *s, int n) const {
-    // Byte sets are looked up once per input: which positions hold a member.
-    if (set_masks_.size() != nodes_.size()) set_masks_.assign(nodes_.size(), 0), set_stamps_.assign(nodes_.size(), 0);
-    stamp_++;
-    return eval(root_, starts, s, n);
+    if (++stamp_ == 0) std::fill(stamps_.begin(), stamps_.end(), 0), stamp_ = 1;
+    run_state r{flat_.data(), kid_list_.data(), members_.data(), masks_.data(), stamps_.data(), stamp_, s, n};
+    return eval(r, root_, starts);
   }
 
  private:
@@ -61,9 +66,6 @@ class pattern {
   size_t pos_ = 0;
   std::vector<pattern_node> nodes_;
   int root_;
-  mutable std::vector<positions> set_masks_;
-  mutable std::vector<uint32_t> set_stamps_;
-  mutable uint32_t stamp_ = 0;
 
   int add(pattern_node node) {
     nodes_.push_back(std::move(node));
@@ -205,37 +207,72 @@ class pattern {
     return add({pattern_node::SET, one, {}});
   }
 
-  positions eval(int id, positions starts, const unsigned char *s, int n) const {
+  // The tree flattened into plain arrays, so that evaluation stays quick in
+  // unoptimised and sanitizer builds too.
+  struct flat_node {
+    int kind, first_kid, kid_count, min, max;
+  };
+  struct run_state {
+    const flat_node *nodes;
+    const int *kids;
+    const unsigned char *members;  // 256 per node
+    positions *masks;              // per SET node: positions holding a member
+    uint32_t *stamps;              // masks[id] is current when stamps[id] == stamp
+    uint32_t stamp;
+    const unsigned char *s;
+    int n;
+  };
+  std::vector<flat_node> flat_;
+  std::vector<int> kid_list_;
+  std::vector<unsigned char> members_;
+  mutable std::vector<positions> masks_;
+  mutable std::vector<uint32_t> stamps_;
+  mutable uint32_t stamp_ = 0;
+
+  void flatten() {
+    for (const pattern_node &node : nodes_) {
+      flat_.push_back({node.kind, (int)kid_list_.size(), (int)node.kids.size(), node.min, node.max});
+      kid_list_.insert(kid_list_.end(), node.kids.begin(), node.kids.end());
+      for (int b = 0; b < 256; ++b) members_.push_back(node.set[b]);
+    }
+    kid_list_.push_back(0);
+    masks_.assign(flat_.size(), 0);
+    stamps_.assign(flat_.size(), 0);
+  }
+
+  static positions eval(run_state &r, int id, positions starts) {
     if (!starts) return 0;
-    const pattern_node &node = nodes_[id];
+    const flat_node node = r.nodes[id];
+    const int *kids = r.kids + node.first_kid;
     switch (node.kind) {
       case pattern_node::SET: {
-        if (set_stamps_[id] != stamp_) {
-          positions members = 0;
-          for (int p = 0; p < n; ++p)
-            if (node.set[s[p]]) members |= bit(p);
-          set_masks_[id] = members;
-          set_stamps_[id] = stamp_;
+        if (r.stamps[id] != r.stamp) {
+          const unsigned char *member = r.members + 256 * id;
+          positions found = 0;
+          for (int p = 0; p < r.n; ++p)
+            if (member[r.s[p]]) found |= bit(p);
+          r.masks[id] = found;
+          r.stamps[id] = r.stamp;
         }
-        return (starts & set_masks_[id]) << 1;
+        return (starts & r.masks[id]) << 1;
       }
       case pattern_node::SEQ:
-        for (int kid : node.kids) starts = eval(kid, starts, s, n);
+        for (int i = 0; i < node.kid_count; ++i) starts = eval(r, kids[i], starts);
         return starts;
       case pattern_node::ALT: {
         positions out = 0;
-        for (int kid : node.kids) out |= eval(kid, starts, s, n);
+        for (int i = 0; i < node.kid_count; ++i) out |= eval(r, kids[i], starts);
         return out;
       }
       case pattern_node::REP: {
         positions current = starts;
-        for (int k = 0; k < node.min; ++k) current = eval(node.kids[0], current, s, n);
+        for (int k = 0; k < node.min; ++k) current = eval(r, kids[0], current);
         positions reached = current;
         positions frontier = current;
         for (int k = node.min; node.max < 0 || k < node.max; ++k) {
           // Matching is distributive over start positions, so only the
           // positions not reached before need another round.
-          positions next = eval(node.kids[0], frontier, s, n);
+          positions next = eval(r, kids[0], frontier);
           frontier = node.max < 0 ? next & ~reached : next;
           reached |= next;
           if (!frontier) break;
@@ -260,7 +297,10 @@ std::string caseless(const std::string &literal) {
 
 std::string caseless_list(const std::vector<std::string> &names) {
   std::string out = "(";
-  for (size_t i = 0; i < names.size(); ++i) out += (i ? "|" : "") + caseless(names[i]);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) out += '|';
+    out += caseless(names[i]);
+  }
   return out + ")";
 }
 
@@ -306,10 +346,9 @@ subject view(const std::string &input) {
 }
 
 int highest(positions set) {
-  int best = -1;
-  for (int p = 0; p <= longest_input; ++p)
-    if ((set >> p) & 1) best = p;
-  return best;
+  uint64_t high = (uint64_t)(set >> 64), low = (uint64_t)set;
+  if (high) return 127 - __builtin_clzll(high);
+  return low ? 63 - __builtin_clzll(low) : -1;
 }
 
 // Length of the longest match, 0 when there is none.
@@ -381,8 +420,8 @@ struct generator {
   std::vector<std::string> tails;  // often put last
   int max_tokens;
 
-  std::string next() {
-    std::string out;
+  void next(std::string &out) {
+    out.clear();
     if (!heads.empty() && rng() % 4 != 0) out += heads[rng() % heads.size()];
     int count = (int)(rng() % (max_tokens + 1));
     for (int i = 0; i < count; ++i) {
@@ -390,7 +429,6 @@ struct generator {
     }
     if (!tails.empty() && rng() % 2 != 0) out += tails[rng() % tails.size()];
     if (out.size() > (size_t)longest_input) out.resize(longest_input);
-    return out;
   }
 };
 
@@ -412,10 +450,16 @@ void cross_check(const char *name, orvel_recognizer fast, const std::function<in
   define_named_patterns();
   generator gen{std::mt19937(20240601u), std::move(tokens), std::move(heads), std::move(tails), max_tokens};
   int failures = 0, matched = 0;
+  std::string input;
   for (int i = 0; i < rounds && failures < 10; ++i) {
-    std::string input = gen.next();
+    gen.next(input);
     int32_t want = slow(input);
-    int32_t got = fast(reinterpret_cast<const unsigned char *>(input.c_str()));
+    // An exactly sized copy up to the first NUL, so that a read past the NUL
+    // shows up under AddressSanitizer.
+    size_t n = strlen(input.c_str());
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[n + 1]);
+    memcpy(exact.get(), input.c_str(), n + 1);
+    int32_t got = fast(exact.get());
     if (got != want) {
       ADD_FAILURE() << name << " on \"" << shown(input) << "\": " << got << ", reference " << want;
       failures++;

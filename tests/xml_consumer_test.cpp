@@ -26,12 +26,14 @@ class XmlConsumer : public ::testing::Test {
     char pattern[] = "/tmp/orvel-xml-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    // The documents name the DTD by this relative system identifier.
+    fs::copy_file(ORVEL_TEST_DATA_DIR "/CommonMark.dtd", dir_ / "CommonMark.dtd");
   }
   void TearDown() override {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  // Renders the markdown to XML in a new file; returns its name.
+  // Renders the markdown (or the tree) to XML in a new file.
   void add_markdown(const std::string &name, const std::string &markdown, int options) {
     orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
     add_tree(name, doc, options);
@@ -50,8 +52,7 @@ class XmlConsumer : public ::testing::Test {
     std::string complaints;
     const size_t batch = 200;
     for (size_t first = 0; first < files_.size(); first += batch) {
-      std::string command = "cd '" + dir_.string() + "' && xmllint --noout --dtdvalid '" ORVEL_TEST_DATA_DIR
-                            "/CommonMark.dtd'";
+      std::string command = "cd '" + dir_.string() + "' && xmllint --noout --dtdvalid CommonMark.dtd";
       for (size_t i = first; i < files_.size() && i < first + batch; i++) command += " " + files_[i];
       command += " > xmllint.log 2>&1";
       int status = std::system(command.c_str());
@@ -59,7 +60,7 @@ class XmlConsumer : public ::testing::Test {
         std::ifstream log(dir_ / "xmllint.log");
         std::stringstream text;
         text << log.rdbuf();
-        complaints += text.str();
+        complaints += text.str().substr(0, 4000);
         if (complaints.empty()) complaints = "xmllint failed";
       }
     }

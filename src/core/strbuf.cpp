@@ -67,7 +67,11 @@ void orvel_strbuf_append(orvel_strbuf *buf, const unsigned char *source, int32_t
   if (n <= 0) return;
   // Checked in 64 bits so that a huge n cannot wrap past the size limit.
   int64_t target = static_cast<int64_t>(buf->length) + n;
+  // A source inside our own storage would dangle once grow reallocates it.
+  uintptr_t from = reinterpret_cast<uintptr_t>(source), base = reinterpret_cast<uintptr_t>(buf->bytes);
+  bool inside = buf->capacity > 0 && from >= base && from < base + static_cast<uintptr_t>(buf->capacity);
   orvel_strbuf_grow(buf, target > ORVEL_STRBUF_MAX_SIZE ? ORVEL_STRBUF_MAX_SIZE + 1 : static_cast<int32_t>(target));
+  if (inside) source = buf->bytes + (from - base);
   memmove(buf->bytes + buf->length, source, static_cast<size_t>(n));
   buf->length += n;
   buf->bytes[buf->length] = 0;

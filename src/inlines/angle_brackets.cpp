@@ -116,5 +116,5 @@ orvel_node *on_angle_bracket(inline_scan_state *state, int options) {
     account_embedded_line_feeds(state, html, n, 1, options);
     return html;
   }
-  return new_text_inline(state, a, a, text + a, 1);
+  return append_plain_text(state, a, a, text + a, 1);
 }

@@ -14,7 +14,7 @@ orvel_node *on_backtick_run(inline_scan_state *state, int options) {
   int32_t end = find_closing_backtick_run(state, k);
   if (end == 0) {
     state->cursor_pos = pos;
-    return new_text_inline(state, pos, pos, text + start, k);
+    return append_plain_text(state, pos, pos, text + start, k);
   }
   orvel_strbuf content;
   orvel_strbuf_setup(state->allocator, &content, 0);

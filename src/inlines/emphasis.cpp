@@ -83,8 +83,14 @@ int kind_slot(unsigned char c) {
 }
 
 void stack_delimiter(inline_scan_state *state, orvel_node *node, unsigned char c, const delimiter_run &run) {
-  emphasis_delimiter *entry =
-      static_cast<emphasis_delimiter *>(state->allocator->zeroed_alloc(1, sizeof(emphasis_delimiter)));
+  emphasis_delimiter *entry = state->spare_delimiters;
+  if (entry != nullptr) {
+    state->spare_delimiters = entry->older;
+  } else {
+    entry = static_cast<emphasis_delimiter *>(state->allocator->zeroed_alloc(1, sizeof(emphasis_delimiter)));
+  }
+  entry->newer = nullptr;
+  entry->kind_newer = nullptr;
   entry->text_node = node;
   entry->after_pos = state->cursor_pos;
   entry->run_length = node->literal_length;
@@ -172,16 +178,22 @@ orvel_node *on_delimiter_run(inline_scan_state *state, int options) {
   bool smart = (options & ORVEL_OPT_SMART_PUNCT) != 0;
   bool is_quote = c == '\'' || c == '"';
 
-  orvel_node *node;
-  int32_t last = state->cursor_pos - 1;
+  const unsigned char *bytes = text + start;
+  int32_t length = run.length;
   if (smart && c == '\'') {
-    node = new_text_inline(state, start, last, bytes_of(right_single_quote), 3);
+    bytes = bytes_of(right_single_quote);
+    length = 3;
   } else if (smart && c == '"') {
-    node = new_text_inline(state, start, last, bytes_of(run.right_flanking ? right_double_quote : left_double_quote), 3);
-  } else {
-    node = new_text_inline(state, start, last, text + start, run.length);
+    bytes = bytes_of(run.right_flanking ? right_double_quote : left_double_quote);
+    length = 3;
   }
-  if ((run.may_open || run.may_close) && (smart || !is_quote)) stack_delimiter(state, node, c, run);
+  int32_t last = state->cursor_pos - 1;
+  // A run that can neither open nor close stays text for good.
+  if (!(run.may_open || run.may_close) || (is_quote && !smart)) {
+    return append_plain_text(state, start, last, bytes, length);
+  }
+  orvel_node *node = new_text_inline(state, start, last, bytes, length);
+  stack_delimiter(state, node, c, run);
   return node;
 }
 
@@ -198,7 +210,8 @@ void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry) {
   } else {
     state->delimiter_kind_tops[kind_slot(entry->delim_byte)] = entry->kind_older;
   }
-  state->allocator->release(entry);
+  entry->older = state->spare_delimiters;
+  state->spare_delimiters = entry;
 }
 
 void resolve_emphasis(inline_scan_state *state, int32_t bottom) {

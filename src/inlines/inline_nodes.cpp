@@ -23,6 +23,64 @@ orvel_node *new_text_inline(inline_scan_state *state, int32_t a, int32_t b, cons
   return node;
 }
 
+void begin_plain_text(inline_scan_state *state, int32_t a) {
+  if (state->has_plain_text) return;
+  state->has_plain_text = true;
+  state->plain_start_line = state->current_line;
+  state->plain_start_column = a + 1 + state->base_column + state->line_offset;
+}
+
+orvel_node *end_plain_text(inline_scan_state *state, int32_t b) {
+  state->plain_end_column = b + 1 + state->base_column + state->line_offset;
+  return nullptr;
+}
+
+orvel_strbuf *plain_text_buffer(inline_scan_state *state) {
+  if (state->plain_view.bytes != nullptr) {
+    orvel_strbuf_append(&state->plain_text, state->plain_view.bytes, state->plain_view.length);
+    state->plain_view = orvel_slice_make(nullptr, 0);
+  }
+  return &state->plain_text;
+}
+
+static bool lies_in_text(const inline_scan_state *state, const unsigned char *bytes) {
+  return bytes >= state->text.bytes && bytes <= state->text.bytes + state->text.length;
+}
+
+orvel_node *append_plain_text(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,
+                              int32_t length) {
+  bool first = !state->has_plain_text;
+  begin_plain_text(state, a);
+  orvel_slice *view = &state->plain_view;
+  if (first) {
+    *view = orvel_slice_make(bytes, length);
+  } else if (view->bytes != nullptr && view->bytes + view->length == bytes && lies_in_text(state, view->bytes) &&
+             lies_in_text(state, bytes)) {
+    view->length += length;
+  } else {
+    orvel_strbuf_append(plain_text_buffer(state), bytes, length);
+  }
+  return end_plain_text(state, b);
+}
+
+void flush_plain_text(inline_scan_state *state) {
+  if (!state->has_plain_text) return;
+  state->has_plain_text = false;
+  orvel_node *node = orvel_node_new_with_mem(ORVEL_NODE_TEXT, state->allocator);
+  orvel_slice gathered = state->plain_view.bytes != nullptr
+                             ? state->plain_view
+                             : orvel_slice_make(state->plain_text.bytes, state->plain_text.length);
+  state->plain_view = orvel_slice_make(nullptr, 0);
+  node->literal = orvel_slice_copy_out(state->allocator, gathered);
+  node->literal_length = gathered.length;
+  node->start_line = state->plain_start_line;
+  node->end_line = state->plain_start_line;
+  node->start_column = state->plain_start_column;
+  node->end_column = state->plain_end_column;
+  orvel_strbuf_reset(&state->plain_text);
+  link_last_child(state->block, node);
+}
+
 orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t b, orvel_strbuf *buffer) {
   orvel_node *node = orvel_node_new_with_mem(ORVEL_NODE_TEXT, state->allocator);
   node->literal_length = buffer->length;

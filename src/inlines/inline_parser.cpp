@@ -38,12 +38,26 @@ void setup_inline_scan(inline_scan_state *state, orvel_mem_allocator *allocator,
   state->current_line = block->start_line;
   state->base_column = block->start_column - 1 + block->content_offset;
   state->reference_map = map;
+  state->block = block;
+  orvel_strbuf_setup(allocator, &state->plain_text, 0);
 }
 
 void finish_inline_scan(inline_scan_state *state) {
+  flush_plain_text(state);
+  orvel_strbuf_release(&state->plain_text);
   resolve_emphasis(state, 0);
   while (state->delimiters != nullptr) drop_delimiter(state, state->delimiters);
   while (state->brackets != nullptr) discard_link_bracket(state);
+  while (state->spare_delimiters != nullptr) {
+    emphasis_delimiter *entry = state->spare_delimiters;
+    state->spare_delimiters = entry->older;
+    state->allocator->release(entry);
+  }
+  while (state->spare_brackets != nullptr) {
+    link_opener *entry = state->spare_brackets;
+    state->spare_brackets = entry->older;
+    state->allocator->release(entry);
+  }
 }
 
 void parse_block_inlines(orvel_mem_allocator *allocator, orvel_node *block, orvel_reference_map *map, int options) {
@@ -57,6 +71,7 @@ void parse_next_inline(inline_scan_state *state, orvel_node *block, int options)
   const unsigned char *text = state->text.bytes;
   int32_t pos = state->cursor_pos;
   orvel_node *node;
+  state->work_steps++;
   switch (text[pos]) {
     case '\n':
     case '\r':
@@ -94,7 +109,7 @@ void parse_next_inline(inline_scan_state *state, orvel_node *block, int options)
         node = on_open_bracket(state, true);
       } else {
         state->cursor_pos = pos + 1;
-        node = new_text_inline(state, pos, pos, text + pos, 1);
+        node = append_plain_text(state, pos, pos, text + pos, 1);
       }
       break;
     case ']':
@@ -104,7 +119,10 @@ void parse_next_inline(inline_scan_state *state, orvel_node *block, int options)
       node = on_text_run(state, options);
       break;
   }
-  if (node != nullptr) link_last_child(block, node);
+  if (node != nullptr) {
+    flush_plain_text(state);
+    link_last_child(block, node);
+  }
 }
 
 orvel_node *on_text_run(inline_scan_state *state, int options) {
@@ -121,7 +139,7 @@ orvel_node *on_text_run(inline_scan_state *state, int options) {
     while (kept > start && ascii_is_space((char)text[kept - 1])) kept--;
   }
   state->cursor_pos = end;
-  return new_text_inline(state, start, end - 1, text + start, kept - start);
+  return append_plain_text(state, start, end - 1, text + start, kept - start);
 }
 
 // After a line ending has been stepped over: count the line and drop the
@@ -149,23 +167,26 @@ orvel_node *on_backslash(inline_scan_state *state) {
   int32_t pos = state->cursor_pos;
   if (pos < state->text.length && ascii_is_punct((char)text[pos])) {
     state->cursor_pos++;
-    return new_text_inline(state, a, pos, text + pos, 1);
+    return append_plain_text(state, a, pos, text + pos, 1);
   }
   if (pos < state->text.length && skip_line_ending(state)) {
     begin_next_line(state);
     return orvel_node_new_with_mem(ORVEL_NODE_LINEBREAK, state->allocator);
   }
-  return new_text_inline(state, a, a, text + a, 1);
+  return append_plain_text(state, a, a, text + a, 1);
 }
 
 orvel_node *on_ampersand(inline_scan_state *state) {
   const unsigned char *text = state->text.bytes;
   int32_t a = state->cursor_pos;
   state->cursor_pos++;
-  orvel_strbuf decoded;
-  orvel_strbuf_setup(state->allocator, &decoded, 0);
-  int32_t used = decode_character_reference(&decoded, text + state->cursor_pos, state->text.length - state->cursor_pos);
-  if (used == 0) return new_text_inline(state, a, a, text + a, 1);
+  begin_plain_text(state, a);
+  orvel_strbuf *buffer = plain_text_buffer(state);
+  int32_t used = decode_character_reference(buffer, text + state->cursor_pos, state->text.length - state->cursor_pos);
+  if (used == 0) {
+    orvel_strbuf_append_byte(buffer, '&');
+    return end_plain_text(state, a);
+  }
   state->cursor_pos += used;
-  return new_text_inline_taking(state, a, state->cursor_pos - 1, &decoded);
+  return end_plain_text(state, state->cursor_pos - 1);
 }

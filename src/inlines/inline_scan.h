@@ -65,8 +65,23 @@ struct inline_scan_state {
   // Active link openers ("[", not "![") on the bracket stack; when none is
   // left, a new link need not walk the stack to deactivate openers.
   int32_t active_link_openers;
+  // Released entries kept for reuse (chained through `older`), so that a
+  // text full of delimiters does not allocate an entry for each one.
+  emphasis_delimiter *spare_delimiters;
+  link_opener *spare_brackets;
   int32_t backtick_run_ends[MAX_BACKTICK_RUN + 1];
   bool backticks_exhausted;
+  // Plain text that no stack refers to is gathered and becomes one text
+  // node when anything else is emitted, instead of a node per piece. While
+  // the pieces are one stretch of `text` it is only viewed (plain_view);
+  // otherwise it is copied into plain_text.
+  orvel_node *block;
+  orvel_slice plain_view;
+  orvel_strbuf plain_text;
+  bool has_plain_text;
+  int32_t plain_start_line;
+  int32_t plain_start_column;
+  int32_t plain_end_column;
   // Iterations of the parser's inner loops and node moves; tests read it to
   // check that the work grows linearly with the input.
   int64_t work_steps;
@@ -85,6 +100,16 @@ orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t 
 unsigned char *copy_owned_string(orvel_mem_allocator *allocator, const unsigned char *string);
 // Gives a node made from text bytes a..b the positions of those bytes.
 void place_inline(const inline_scan_state *state, orvel_node *node, int32_t a, int32_t b);
+// Adds text made from bytes a..b to the gathered plain text; returns NULL
+// (nothing for the caller to append).
+orvel_node *append_plain_text(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,
+                              int32_t length);
+// The same in three steps, for callers that append to the buffer directly.
+void begin_plain_text(inline_scan_state *state, int32_t a);
+orvel_strbuf *plain_text_buffer(inline_scan_state *state);
+orvel_node *end_plain_text(inline_scan_state *state, int32_t b);
+// Turns the gathered plain text into a text node appended to the block.
+void flush_plain_text(inline_scan_state *state);
 
 // Tree surgery without the containment walk of the exported editing
 // functions: the parser only ever puts inline nodes into inline containers.

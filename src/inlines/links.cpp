@@ -11,7 +11,13 @@ orvel_node *on_open_bracket(inline_scan_state *state, bool is_image) {
   state->cursor_pos += width;
   orvel_node *node = new_text_inline(state, start, state->cursor_pos - 1, open_bracket_text + (is_image ? 0 : 1), width);
 
-  link_opener *entry = static_cast<link_opener *>(state->allocator->zeroed_alloc(1, sizeof(link_opener)));
+  link_opener *entry = state->spare_brackets;
+  if (entry != nullptr) {
+    state->spare_brackets = entry->older;
+  } else {
+    entry = static_cast<link_opener *>(state->allocator->zeroed_alloc(1, sizeof(link_opener)));
+  }
+  entry->has_later_opener = false;
   entry->text_node = node;
   entry->after_pos = state->cursor_pos;
   entry->is_image = is_image;
@@ -27,7 +33,8 @@ void discard_link_bracket(inline_scan_state *state) {
   link_opener *top = state->brackets;
   if (!top->is_image && top->is_active) state->active_link_openers--;
   state->brackets = top->older;
-  state->allocator->release(top);
+  top->older = state->spare_brackets;
+  state->spare_brackets = top;
 }
 
 // Reads an inline link tail "(destination title)" starting at the "(" at r.
@@ -77,16 +84,16 @@ static bool find_link_reference(inline_scan_state *state, const link_opener *ope
 }
 
 orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
-  (void)block;
+  (void)block;  // the gathered text goes to state->block, which is this block
   const unsigned char *text = state->text.bytes;
   int32_t bracket = state->cursor_pos;
   state->cursor_pos++;
   int32_t r = state->cursor_pos;
   link_opener *opener = state->brackets;
-  if (opener == nullptr) return new_text_inline(state, bracket, bracket, text + bracket, 1);
+  if (opener == nullptr) return append_plain_text(state, bracket, bracket, text + bracket, 1);
   if (!opener->is_active) {
     discard_link_bracket(state);
-    return new_text_inline(state, bracket, bracket, text + bracket, 1);
+    return append_plain_text(state, bracket, bracket, text + bracket, 1);
   }
 
   unsigned char *url = nullptr;
@@ -99,7 +106,7 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
   if (!matched) {
     discard_link_bracket(state);
     state->cursor_pos = r;
-    return new_text_inline(state, bracket, bracket, text + bracket, 1);
+    return append_plain_text(state, bracket, bracket, text + bracket, 1);
   }
 
   bool is_image = opener->is_image;
@@ -110,6 +117,7 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
   link->end_line = state->current_line;
   link->start_column = opener->text_node->start_column;
   link->end_column = state->cursor_pos + state->base_column + state->line_offset;
+  flush_plain_text(state);
   link_before(opener->text_node, link);
   move_siblings_into(state, opener->text_node->next, nullptr, link);
   orvel_node_free(opener->text_node);

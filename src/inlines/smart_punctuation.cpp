@@ -11,7 +11,7 @@ orvel_node *on_hyphen(inline_scan_state *state, int options) {
   state->cursor_pos++;
   if ((options & ORVEL_OPT_SMART_PUNCT) == 0 || state->cursor_pos >= state->text.length ||
       text[state->cursor_pos] != '-') {
-    return new_text_inline(state, start, start, text + start, 1);
+    return append_plain_text(state, start, start, text + start, 1);
   }
   while (state->cursor_pos < state->text.length && text[state->cursor_pos] == '-') state->cursor_pos++;
   int32_t n = state->cursor_pos - start;
@@ -30,11 +30,12 @@ orvel_node *on_hyphen(inline_scan_state *state, int options) {
     ems = (n - 4) / 3;
     ens = 2;
   }
-  orvel_strbuf dashes;
-  orvel_strbuf_setup(state->allocator, &dashes, 3 * (ems + ens));
-  for (int32_t i = 0; i < ems; i++) orvel_strbuf_append(&dashes, em_dash, 3);
-  for (int32_t i = 0; i < ens; i++) orvel_strbuf_append(&dashes, en_dash, 3);
-  return new_text_inline_taking(state, start, state->cursor_pos - 1, &dashes);
+  begin_plain_text(state, start);
+  orvel_strbuf *buffer = plain_text_buffer(state);
+  orvel_strbuf_grow(buffer, buffer->length + 3 * (ems + ens));
+  for (int32_t i = 0; i < ems; i++) orvel_strbuf_append(buffer, em_dash, 3);
+  for (int32_t i = 0; i < ens; i++) orvel_strbuf_append(buffer, en_dash, 3);
+  return end_plain_text(state, state->cursor_pos - 1);
 }
 
 orvel_node *on_period(inline_scan_state *state, int options) {
@@ -43,12 +44,12 @@ orvel_node *on_period(inline_scan_state *state, int options) {
   int32_t length = state->text.length;
   state->cursor_pos++;
   if ((options & ORVEL_OPT_SMART_PUNCT) == 0 || state->cursor_pos >= length || text[state->cursor_pos] != '.') {
-    return new_text_inline(state, start, start, text + start, 1);
+    return append_plain_text(state, start, start, text + start, 1);
   }
   state->cursor_pos++;
   if (state->cursor_pos < length && text[state->cursor_pos] == '.') {
     state->cursor_pos++;
-    return new_text_inline(state, start, start + 2, ellipsis, 3);
+    return append_plain_text(state, start, start + 2, ellipsis, 3);
   }
-  return new_text_inline(state, start, start + 1, text + start, 2);
+  return append_plain_text(state, start, start + 1, text + start, 2);
 }

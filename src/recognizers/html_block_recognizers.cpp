@@ -101,11 +101,17 @@ constexpr scan_table scan_class = make_scan_table();
 // Whether the bytes before input[gt] (a ">") end with "</" and a raw text
 // name, in any case.
 bool raw_text_end_before(const unsigned char *input, int32_t gt) {
-  static const char *const closers[] = {"</pre", "</script", "</style", "</textarea"};
-  for (const char *closer : closers) {
-    int32_t len = (int32_t)strlen(closer);
-    if (gt >= len && starts_with_caseless(input + gt - len, closer)) return true;
-  }
+  struct closer {
+    const char *text;
+    int32_t length;
+  };
+  static const closer closers[] = {{"</pre", 5}, {"</script", 8}, {"</style", 7}, {"</textarea", 10}};
+  if (gt < 5) return false;
+  // Each name ends in "e", "t" or "a"; most ">" bytes are rejected here.
+  unsigned char last = ascii_lower(input[gt - 1]);
+  if (last != 'e' && last != 't' && last != 'a') return false;
+  for (const closer &c : closers)
+    if (gt >= c.length && starts_with_caseless(input + gt - c.length, c.text)) return true;
   return false;
 }
 

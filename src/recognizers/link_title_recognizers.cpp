@@ -27,7 +27,8 @@ int32_t match_link_title(const unsigned char *input) {
   int32_t i = 1;
   for (;;) {
     unsigned char c = input[i];
-    bool escaped = input[i - 1] == '\\';  // input[0] is the opening delimiter
+    // input[0] is the opening delimiter, never a backslash.
+    bool escaped = input[i - 1] == '\\';
     if (c == close) {
       if (!escaped) return i + 1;
       last = i + 1;
@@ -35,8 +36,10 @@ int32_t match_link_title(const unsigned char *input) {
     } else if (c == stray && stray != 0) {
       if (!escaped) return last;
       i++;
+    } else if (c >= 0x01 && c < 0x80) {
+      i++;
     } else {
-      int32_t len = u8_char_length(input + i);
+      int32_t len = c ? u8_seq_length(input + i) : 0;
       if (len == 0) return last;
       i += len;
     }

@@ -21,9 +21,21 @@ struct html_writer {
   orvel_node *alt_text_image;
 };
 
+// Appends a string literal. Inline, with the length known at compile time,
+// since most of the markup the writer emits is these short fixed strings.
 template <size_t N>
 inline void put(orvel_strbuf *out, const char (&literal)[N]) {
-  orvel_strbuf_append_chars(out, literal, static_cast<int32_t>(N - 1));
+  constexpr int32_t n = static_cast<int32_t>(N - 1);
+  if (out->length + n >= out->capacity) orvel_strbuf_grow(out, out->length + n);
+  memcpy(out->bytes + out->length, literal, n);
+  out->length += n;
+  out->bytes[out->length] = 0;
+}
+
+inline void put_byte(orvel_strbuf *out, unsigned char byte) {
+  if (out->length + 1 >= out->capacity) orvel_strbuf_grow(out, out->length + 1);
+  out->bytes[out->length++] = byte;
+  out->bytes[out->length] = 0;
 }
 
 inline void put_cstr(orvel_strbuf *out, const unsigned char *s) {
@@ -44,7 +56,7 @@ inline void copy_literal(orvel_strbuf *out, const orvel_node *node) {
 
 // Appends a line feed unless the output is empty or already ends a line.
 void start_fresh_line(orvel_strbuf *out) {
-  if (out->length > 0 && out->bytes[out->length - 1] != '\n') orvel_strbuf_append_byte(out, '\n');
+  if (out->length > 0 && out->bytes[out->length - 1] != '\n') put_byte(out, '\n');
 }
 
 void write_sourcepos_attribute(orvel_strbuf *out, const orvel_node *node, int options) {
@@ -99,7 +111,7 @@ void write_alt_text(html_writer *w, const orvel_node *node, orvel_event_type eve
       break;
     case ORVEL_NODE_SOFTBREAK:
     case ORVEL_NODE_LINEBREAK:
-      orvel_strbuf_append_byte(&w->out, ' ');
+      put_byte(&w->out, ' ');
       break;
     default:
       break;
@@ -120,9 +132,9 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       if (options & ORVEL_OPT_HARD_BREAKS)
         put(out, "<br />\n");
       else if (options & ORVEL_OPT_NO_BREAKS)
-        orvel_strbuf_append_byte(out, ' ');
+        put_byte(out, ' ');
       else
-        orvel_strbuf_append_byte(out, '\n');
+        put_byte(out, '\n');
       break;
 
     case ORVEL_NODE_LINEBREAK:
@@ -195,7 +207,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
         start_fresh_line(out);
         put(out, "<p");
         write_sourcepos_attribute(out, node, options);
-        orvel_strbuf_append_byte(out, '>');
+        put_byte(out, '>');
       } else {
         put(out, "</p>\n");
       }
@@ -206,12 +218,12 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       if (entering) {
         start_fresh_line(out);
         put(out, "<h");
-        orvel_strbuf_append_byte(out, '0' + level);
+        put_byte(out, '0' + level);
         write_sourcepos_attribute(out, node, options);
-        orvel_strbuf_append_byte(out, '>');
+        put_byte(out, '>');
       } else {
         put(out, "</h");
-        orvel_strbuf_append_byte(out, '0' + level);
+        put_byte(out, '0' + level);
         put(out, ">\n");
       }
       break;
@@ -222,7 +234,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
         start_fresh_line(out);
         put(out, "<li");
         write_sourcepos_attribute(out, node, options);
-        orvel_strbuf_append_byte(out, '>');
+        put_byte(out, '>');
       } else {
         put(out, "</li>\n");
       }

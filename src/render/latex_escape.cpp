@@ -1,0 +1,42 @@
+// Character escaping of the LaTeX writer. Body text gets LaTeX's escapes and
+// text commands; URLs go into hyperref's \href, \url and \hyperlink, which
+// read their argument almost verbatim, so characters that need a text
+// command there are percent-encoded instead.
+#include "render/latex_writer.h"
+
+void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
+  bool url = mode == ESCAPE_URL;
+  const char *escaped = nullptr;
+  switch (c) {
+    case '#': escaped = "\\#"; break;
+    case '%': escaped = "\\%"; break;
+    case '&': escaped = "\\&"; break;
+    case '{': escaped = url ? "\\%7B" : "\\{"; break;
+    case '}': escaped = url ? "\\%7D" : "\\}"; break;
+    case '$': escaped = url ? nullptr : "\\$"; break;
+    case '_': escaped = url ? nullptr : "\\_"; break;
+    case '"': escaped = url ? "\\%22" : "\\textquotedbl{}"; break;
+    case '\'': escaped = url ? "\\%27" : "\\textquotesingle{}"; break;
+    // "--" would be an en dash in body text; a URL keeps its hyphens.
+    case '-': escaped = (!url && next == '-') ? "-{}" : nullptr; break;
+    case '<': escaped = url ? "\\%3C" : "\\textless{}"; break;
+    case '>': escaped = url ? "\\%3E" : "\\textgreater{}"; break;
+    case '[': escaped = url ? "\\%5B" : "{[}"; break;
+    case ']': escaped = url ? "\\%5D" : "{]}"; break;
+    case '\\': escaped = url ? "/" : "\\textbackslash{}"; break;
+    case '^': escaped = url ? "\\%5E" : "\\^{}"; break;
+    case '|': escaped = url ? "\\%7C" : "\\textbar{}"; break;
+    case '~': escaped = url ? nullptr : "\\textasciitilde{}"; break;
+    case 0x00A0: escaped = "~"; break;
+    case 0x2013: escaped = url ? nullptr : "--"; break;
+    case 0x2014: escaped = url ? nullptr : "---"; break;
+    case 0x2018: escaped = url ? nullptr : "`"; break;
+    case 0x2019: escaped = url ? nullptr : "'"; break;
+    case 0x201C: escaped = url ? nullptr : "``"; break;
+    case 0x201D: escaped = url ? nullptr : "''"; break;
+    case 0x2026: escaped = url ? "\\%E2\\%80\\%A6" : "\\ldots{}"; break;
+    default: break;
+  }
+  if (escaped) write_raw(renderer, escaped);
+  else write_code_point(renderer, c);
+}

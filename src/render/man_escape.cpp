@@ -1,0 +1,66 @@
+// Character escaping of the man writer: groff escapes for the characters
+// that groff reads specially, the same for every escaping mode.
+#include "render/man_writer.h"
+
+// groff treats "." and "'" at the start of a line as the start of a request.
+static bool at_output_line_start(const orvel_renderer *renderer) {
+  const orvel_strbuf *output = renderer->output;
+  // A line feed inside escaped text (the lines of a code block) starts a line
+  // as well, without the renderer noticing.
+  return renderer->at_line_start || output->length == 0 || output->bytes[output->length - 1] == '\n';
+}
+
+static void remember_guard_position(man_writer_state *state, int32_t position) {
+  man_reserve(state->allocator, &state->guard_positions, &state->guard_capacity, state->guard_count + 1);
+  state->guard_positions[state->guard_count++] = position;
+}
+
+void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
+  (void)mode;
+  (void)next;
+  switch (c) {
+    case '.':
+    case '\'': {
+      if (at_output_line_start(renderer)) {
+        write_raw(renderer, c == '.' ? "\\&." : "\\&'");
+        return;
+      }
+      const orvel_strbuf *output = renderer->output;
+      if (renderer->break_point > 0 && renderer->break_point == output->length - 1) {
+        remember_guard_position(static_cast<man_writer_state *>(renderer->writer_state), output->length);
+      }
+      write_code_point(renderer, c);
+      return;
+    }
+    case '-':
+      write_raw(renderer, "\\-");
+      return;
+    case '\\':
+      write_raw(renderer, "\\e");
+      return;
+    case 0x2013:
+      write_raw(renderer, "\\[en]");
+      return;
+    case 0x2014:
+      write_raw(renderer, "\\[em]");
+      return;
+    case 0x2018:
+      write_raw(renderer, "\\[oq]");
+      return;
+    case 0x2019:
+      write_raw(renderer, "\\[cq]");
+      return;
+    case 0x201C:
+      write_raw(renderer, "\\[lq]");
+      return;
+    case 0x201D:
+      write_raw(renderer, "\\[rq]");
+      return;
+    default:
+      // groff rejects or misreads the other control characters (leader,
+      // backspace, escape ...); they stand for nothing printable.
+      if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) c = 0xFFFD;
+      write_code_point(renderer, c);
+      return;
+  }
+}

@@ -1,0 +1,155 @@
+// pdflatex must compile the LaTeX writer's output for every conformance
+// example and for inputs that once stopped compilation. Skipped where
+// pdflatex is not installed (Debian: texlive-latex-base, lmodern).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orvel.h"
+#include "support/examples.h"
+#include "support/external_tool.h"
+
+namespace {
+
+struct latex_case {
+  std::string name;
+  std::string markdown;
+  int options;
+  int width;
+};
+
+std::string render_latex(const std::string &markdown, int options, int width) {
+  orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
+  char *text = orvel_render_latex(doc, options, width);
+  std::string result(text);
+  orvel_get_default_mem_allocator()->release(text);
+  orvel_node_free(doc);
+  return result;
+}
+
+// The writer emits a body; a document supplies the preamble. Images are
+// stubbed (there are no image files), and characters the fonts lack are
+// set as a marker: which characters a document can print is the
+// document's choice of fonts, not the writer's.
+const char *preamble =
+    "\\documentclass{article}\n"
+    "\\usepackage[T1]{fontenc}\n"
+    "\\usepackage{lmodern}\n"
+    "\\usepackage{textcomp}\n"
+    "\\usepackage{graphicx}\n"
+    "\\usepackage{hyperref}\n"
+    "\\renewcommand{\\includegraphics}[2][]{\\fbox{image}}\n"
+    "\\makeatletter\n"
+    "\\def\\UTFviii@undefined@err#1{\\fbox{?}}\n"
+    "\\makeatother\n"
+    "\\begin{document}\n";
+
+class pdflatex_runner {
+ public:
+  explicit pdflatex_runner(const scratch_directory &dir) : dir_(dir) {}
+
+  // Compiles the bodies as one document; on failure *log holds the error.
+  bool compiles(const std::vector<const std::string *> &bodies, std::string *log) {
+    std::string document = preamble;
+    for (const std::string *body : bodies) document += *body + "\n\\par\n";
+    document += "\\end{document}\n";
+    std::string name = "doc" + std::to_string(runs_++);
+    write_whole_file(dir_.file(name + ".tex"), document);
+    std::string output;
+    int status = run_captured("cd '" + dir_.path() +
+                                  "' && pdflatex -halt-on-error -interaction=nonstopmode -no-shell-escape '" +
+                                  name + ".tex'",
+                              &output);
+    if (status == 0) return true;
+    size_t error = output.find("\n!");
+    if (log) *log = error == std::string::npos ? output : output.substr(error + 1, 600);
+    return false;
+  }
+
+ private:
+  const scratch_directory &dir_;
+  int runs_ = 0;
+};
+
+// Compiles all cases in one run; when that fails, halves the batch until
+// every failing case stands alone, and reports each.
+void expect_pdflatex_compiles(const std::vector<latex_case> &cases) {
+  if (!external_tool_available("pdflatex")) GTEST_SKIP() << "pdflatex is not installed";
+  scratch_directory dir;
+  ASSERT_TRUE(dir.ok());
+  pdflatex_runner runner(dir);
+  std::vector<std::string> bodies;
+  for (const latex_case &c : cases) bodies.push_back(render_latex(c.markdown, c.options, c.width));
+
+  std::vector<std::pair<size_t, size_t>> pending = {{0, cases.size()}};
+  while (!pending.empty()) {
+    auto [begin, end] = pending.back();
+    pending.pop_back();
+    std::vector<const std::string *> batch;
+    for (size_t i = begin; i < end; i++) batch.push_back(&bodies[i]);
+    std::string log;
+    if (runner.compiles(batch, &log)) continue;
+    if (end - begin == 1) {
+      const latex_case &c = cases[begin];
+      ADD_FAILURE() << c.name << " (options " << c.options << ", width " << c.width << ")\n"
+                    << log << "\n--- input:\n"
+                    << c.markdown << "--- output:\n"
+                    << bodies[begin];
+      continue;
+    }
+    size_t middle = begin + (end - begin) / 2;
+    pending.push_back({middle, end});
+    pending.push_back({begin, middle});
+  }
+}
+
+TEST(LatexPdflatexConsumer, HarnessReportsAFailingDocument) {
+  if (!external_tool_available("pdflatex")) GTEST_SKIP() << "pdflatex is not installed";
+  scratch_directory dir;
+  ASSERT_TRUE(dir.ok());
+  pdflatex_runner runner(dir);
+  std::string good = "fine", bad = "\\begin{verbatim}\n\\end{verbatim}\n\\end{verbatim}";
+  EXPECT_TRUE(runner.compiles({&good}, nullptr));
+  EXPECT_FALSE(runner.compiles({&good, &bad}, nullptr));
+}
+
+TEST(LatexPdflatexConsumer, EveryExampleWithAndWithoutWrapping) {
+  std::vector<latex_case> cases;
+  for (const commonmark_example &example : load_commonmark_examples()) {
+    for (int width : {0, 20}) {
+      cases.push_back({"example " + std::to_string(example.number) + " width " + std::to_string(width),
+                       example.markdown, 0, width});
+    }
+  }
+  ASSERT_GT(cases.size(), 1000u);
+  expect_pdflatex_compiles(cases);
+}
+
+// Inputs that once stopped compilation or escaped their environment.
+TEST(LatexPdflatexConsumer, InputsThatOnceBrokeTheDocument) {
+  const std::string urls = "<http://x/a\"b'c<d>e^f|g{h}i[j]k\\l~m$n_o#p%q&r--s\xe2\x80\xa6t\xc2\xa0u>";
+  expect_pdflatex_compiles({
+      {"thematic break", "a\n\n***\n\nb\n", 0, 0},
+      {"verbatim end in code", "```\nx\n\\end{verbatim}\n\\section{escaped}\n```\n", 0, 0},
+      {"verbatim end mid-line", "    a \\end{verbatim} b\n    |!+=@;:,./?-_#$&^~`'\"<>()[]0123456789\n\n    \n", 0,
+       0},
+      {"verbatim end in item", "- ```\n  \\end{verbatim}\n\n  ```\n", 0, 0},
+      {"url autolink", urls + "\n", 0, 0},
+      {"url href", "[t](" + urls + ") [t](" + urls + " \"title\")\n", 0, 0},
+      {"url mailto", "<mailto:a'b|c@x.org>\n", 0, 0},
+      {"url anchor", "[t](#a\"b'c<d>e^f|g{h}i[j]k\\\\l~m$n_o#p%25q&r--s)\n", 0, 0},
+      {"url image", "![d](" + urls + ")\n", 0, 0},
+      {"line break first in paragraph", "\\\nfoo\n\n\\\n\\\nbar\n", 0, 0},
+      {"line break first in item", "- \\\n  foo\n- *\\\n  bar*\n1. [\\\nx](http://y)\n", 0, 0},
+      {"line break first in heading", "\\\nx\n===\n\n####### \\\n\\\ny\n---\n", 0, 0},
+      {"line break by option", "- a\n  b\n", ORVEL_OPT_HARD_BREAKS, 0},
+      {"run-in headings in items",
+       "- #### a\n- ##### b\n\n1. #### c\n\n   text\n2. x\n\n   ##### d\n- #### e\n  - ##### f\n", 0, 0},
+      {"run-in headings in quotes", "> #### a\n\n> b\n>\n> ##### c\n\n> > #### d\n> > <!-- -->\n", 0, 0},
+      {"run-in heading before blocks", "> #### a\n> ***\n> ```\n> x\n> ```\n> - y\n", 0, 0},
+      {"deep enumerate", "1. a\n   2. b\n      3. c\n         4. d\n", 0, 0},
+  });
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The LaTeX writer: environments and sectioning for blocks, font commands
+// and hyperref links for inlines, and escaping in text and in URLs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "orvel.h"
+#include "support/counting_allocator.h"
+
+namespace {
+
+std::string render_latex(const std::string &markdown, int options = 0, int width = 0) {
+  orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
+  char *text = orvel_render_latex(doc, options, width);
+  std::string result(text);
+  orvel_get_default_mem_allocator()->release(text);
+  orvel_node_free(doc);
+  return result;
+}
+
+struct latex_expectation {
+  const char *markdown;
+  int options;
+  int width;
+  const char *latex;
+};
+
+TEST(LatexWriter, RendersBlocksInlinesAndEscapes) {
+  const latex_expectation cases[] = {
+      {"Hello *world*\n", 0, 0, "Hello \\emph{world}\n"},
+      {"# Intro\n", 0, 0, "\\section{Intro}\n"},
+      {"## a\n### b\n#### c\n##### d\n###### e\n", 0, 0,
+       "\\subsection{a}\n\n\\subsubsection{b}\n\n\\paragraph{c}\n\n\\subparagraph{d}\n\n{e}\n"},
+      {"- a\n- b\n", 0, 0, "\\begin{itemize}\n\\item a\n\n\\item b\n\n\\end{itemize}\n"},
+      {"3. a\n", 0, 0, "\\begin{enumerate}\n\\setcounter{enumi}{2}\n\\item a\n\n\\end{enumerate}\n"},
+      {"1. a\n", 0, 0, "\\begin{enumerate}\n\\item a\n\n\\end{enumerate}\n"},
+      {"1. x\n\n   5. a\n", 0, 0,
+       "\\begin{enumerate}\n\\item x\n\n\\begin{enumerate}\n\\setcounter{enumii}{4}\n\\item a\n\n\\end{enumerate}\n\n"
+       "\\end{enumerate}\n"},
+      {"- x\n\n  5. a\n", 0, 0,
+       "\\begin{itemize}\n\\item x\n\n\\begin{enumerate}\n\\setcounter{enumi}{4}\n\\item a\n\n\\end{enumerate}\n\n"
+       "\\end{itemize}\n"},
+      {"> q\n", 0, 0, "\\begin{quote}\nq\n\n\\end{quote}\n"},
+      {"    x\n", 0, 0, "\\begin{verbatim}\nx\n\\end{verbatim}\n"},
+      {"***\n", 0, 0, "\\begin{center}\\rule{0.5\\linewidth}{0.4pt}\\end{center}\n"},
+      {"`a_b` **c**\n", 0, 0, "\\texttt{a\\_b} \\textbf{c}\n"},
+      {"50% & $5 a_b -- #{x}\n", 0, 0, "50\\% \\& \\$5 a\\_b -{}- \\#\\{x\\}\n"},
+      {"\"'<>[]\\\\^|~\n", 0, 0,
+       "\\textquotedbl{}\\textquotesingle{}\\textless{}\\textgreater{}{[}{]}\\textbackslash{}\\^{}\\textbar{}"
+       "\\textasciitilde{}\n"},
+      {"\xc2\xa0\xe2\x80\x93\xe2\x80\x94\xe2\x80\x98\xe2\x80\x99\xe2\x80\x9c\xe2\x80\x9d\xe2\x80\xa6\n", 0, 0,
+       "~-----`'``''\\ldots{}\n"},
+      {"[x](#sec) [x](page) [x](http://a \"t\") [y](http://a)\n", 0, 0,
+       "\\protect\\hyperlink{sec}{x} {x} \\href{http://a}{x} \\href{http://a}{y}\n"},
+      {"<http://a.b/c_d> <me@x.org>\n", 0, 0,
+       "\\url{http://a.b/c_d} \\href{mailto:me@x.org}\\nolinkurl{me@x.org}\n"},
+      {"![alt *x*](i_j.png)\n", 0, 0, "\\protect\\includegraphics{i_j.png}\n"},
+      {"<div>\nx\n</div>\n\na <b>c</b>\n", 0, 0, "a c\n"},
+      {"a\nb\n", 0, 0, "a\nb\n"},
+      {"a\nb\n", ORVEL_OPT_NO_BREAKS, 0, "a b\n"},
+      {"a\nb\n", ORVEL_OPT_HARD_BREAKS, 0, "a\\\\\nb\n"},
+      {"aaa bbb\nccc\n", 0, 8, "aaa bbb\nccc\n"},
+      {"a\\\nb\n", 0, 0, "a\\\\\nb\n"},
+      // A line break with no line begun yet.
+      {"\\\nfoo\n", 0, 0, "\\mbox{}\\\\\nfoo\n"},
+      {"- \\\n  foo\n", 0, 0, "\\begin{itemize}\n\\item \\mbox{}\\\\\nfoo\n\n\\end{itemize}\n"},
+      {"*\\\nfoo*\n", 0, 0, "\\emph{\\\\\nfoo}\n"},
+      {"Foo\\\nbar\n===\n", 0, 0, "\\section{Foo\\\\\nbar}\n"},
+      // Run-in headings first or last in an item or quote.
+      {"- #### a\n", 0, 0, "\\begin{itemize}\n\\item \\leavevmode\\paragraph{a}\\leavevmode\n\n\\end{itemize}\n"},
+      {"> x\n>\n> ##### a\n", 0, 0, "\\begin{quote}\nx\n\n\\subparagraph{a}\\leavevmode\n\n\\end{quote}\n"},
+      {"> #### a\n>\n> x\n", 0, 0, "\\begin{quote}\n\\leavevmode\\paragraph{a}\n\nx\n\n\\end{quote}\n"},
+      {"> ### a\n", 0, 0, "\\begin{quote}\n\\subsubsection{a}\n\n\\end{quote}\n"},
+  };
+  for (const latex_expectation &c : cases) {
+    EXPECT_EQ(render_latex(c.markdown, c.options, c.width), c.latex)
+        << "input: " << c.markdown << " options " << c.options << " width " << c.width;
+  }
+}
+
+// In URLs, what needs a text command in body text is percent-encoded:
+// hyperref reads \\href, \\url and \\hyperlink arguments almost verbatim.
+TEST(LatexWriter, EscapesUrlsForHyperref) {
+  const char *url = "http://x/\"'<>^|{}[]\\~$_#%&--\xe2\x80\xa6\xc2\xa0\xe2\x80\x93";
+  const char *escaped =
+      "http://x/\\%22\\%27\\%3C\\%3E\\%5E\\%7C\\%7B\\%7D\\%5B\\%5D/~$_\\#\\%\\&--\\%E2\\%80\\%A6~\xe2\x80\x93";
+  orvel_node *paragraph = orvel_node_new(ORVEL_NODE_PARAGRAPH);
+  orvel_node *link = orvel_node_new(ORVEL_NODE_LINK);
+  orvel_node *text = orvel_node_new(ORVEL_NODE_TEXT);
+  orvel_node *image = orvel_node_new(ORVEL_NODE_IMAGE);
+  orvel_node_set_url(link, url);
+  orvel_node_set_url(image, url);
+  orvel_node_set_literal(text, url);
+  orvel_node_append_child(link, text);
+  orvel_node_append_child(paragraph, link);
+  orvel_node_append_child(paragraph, image);
+  char *latex = orvel_render_latex(paragraph, 0, 0);
+  EXPECT_EQ(std::string(latex),
+            std::string("\\url{") + escaped + "}\\protect\\includegraphics{" + escaped + "}\n");
+  free(latex);
+  orvel_node_free(paragraph);
+}
+
+TEST(LatexWriter, CodeHoldingTheVerbatimEndIsSetWithVerb) {
+  EXPECT_EQ(render_latex("```\na  b\n\\end{verbatim}\n\n```\n"),
+            "\\begin{flushleft}\n\\verb|a  b|\\\\\n\\verb|\\end{verbatim}|\\\\\n\\verb||\n\\end{flushleft}\n");
+  // A line that holds every delimiter is split where one runs out.
+  std::string all = "|!+=@;:,./?-_#$&^~`'\"<>()[]0123456789";
+  EXPECT_EQ(render_latex("    \\end{verbatim}" + all + "|\n"),
+            "\\begin{flushleft}\n\\verb9\\end{verbatim}|!+=@;:,./?-_#$&^~`'\"<>()[]0123456789\\verb!9|!\n"
+            "\\end{flushleft}\n");
+}
+
+TEST(LatexWriter, SetsNoCounterBeyondFourLevels) {
+  std::string markdown;
+  for (int depth = 0; depth < 5; depth++) markdown += std::string(depth * 3, ' ') + "2. x\n\n";
+  std::string latex = render_latex(markdown);
+  for (const char *counter : {"{enumi}", "{enumii}", "{enumiii}", "{enumiv}"}) {
+    EXPECT_NE(latex.find(counter), std::string::npos) << counter;
+  }
+  EXPECT_EQ(latex.find("{enumv}"), std::string::npos);
+}
+
+// Rendering a list nested in ordered lists outside the rendered subtree
+// counts those too.
+TEST(LatexWriter, CountsOrderedListsAboveTheRenderedNode) {
+  orvel_node *outer = orvel_node_new(ORVEL_NODE_LIST);
+  orvel_node_set_list_type(outer, ORVEL_LIST_ORDERED);
+  orvel_node *item = orvel_node_new(ORVEL_NODE_ITEM);
+  orvel_node *inner = orvel_node_new(ORVEL_NODE_LIST);
+  orvel_node_set_list_type(inner, ORVEL_LIST_ORDERED);
+  orvel_node_set_list_start(inner, 7);
+  orvel_node_append_child(outer, item);
+  orvel_node_append_child(item, inner);
+  char *latex = orvel_render_latex(inner, 0, 0);
+  EXPECT_STREQ(latex, "\\begin{enumerate}\n\\setcounter{enumii}{6}\n\\end{enumerate}\n");
+  free(latex);
+  orvel_node_free(outer);
+}
+
+// Every byte comes from the tree's allocator and goes back to it; a deep
+// tree renders without deep recursion.
+TEST(LatexWriter, UsesTheTreeAllocatorAndSurvivesDeepNesting) {
+  counting_allocator_reset();
+  orvel_mem_allocator *mem = counting_allocator();
+  orvel_node *doc = orvel_node_new_with_mem(ORVEL_NODE_DOCUMENT, mem);
+  orvel_node *parent = doc;
+  const int depth = 100000;
+  for (int i = 0; i < depth; i++) {
+    orvel_node *quote = orvel_node_new_with_mem(ORVEL_NODE_BLOCK_QUOTE, mem);
+    orvel_node_append_child(parent, quote);
+    parent = quote;
+  }
+  orvel_node *link = orvel_node_new_with_mem(ORVEL_NODE_LINK, mem);
+  orvel_node_set_url(link, "http://a");
+  for (const char *part : {"http:", "//a"}) {
+    orvel_node *text = orvel_node_new_with_mem(ORVEL_NODE_TEXT, mem);
+    orvel_node_set_literal(text, part);
+    orvel_node_append_child(link, text);
+  }
+  orvel_node *paragraph = orvel_node_new_with_mem(ORVEL_NODE_PARAGRAPH, mem);
+  orvel_node_append_child(paragraph, link);
+  orvel_node_append_child(parent, paragraph);
+  orvel_node *code = orvel_node_new_with_mem(ORVEL_NODE_CODE_BLOCK, mem);
+  orvel_node_set_literal(code, "\\end{verbatim}\n");
+  orvel_node_append_child(parent, code);
+  char *latex = orvel_render_latex(doc, 0, 0);
+  std::string result(latex);
+  mem->release(latex);
+  orvel_node_free(doc);
+  EXPECT_EQ(counting_allocator_stats().live, 0);
+  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_NE(result.find("\\url{http://a}"), std::string::npos);
+  EXPECT_NE(result.find("\\verb|\\end{verbatim}|"), std::string::npos);
+}
+
+}  // namespace

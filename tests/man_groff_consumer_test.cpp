@@ -1,0 +1,138 @@
+// groff must accept the man writer's output for every conformance example
+// and for inputs that once let text reach groff as requests, without a
+// single warning. Skipped where groff is not installed (Debian: groff-base).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "orvel.h"
+#include "support/examples.h"
+#include "support/external_tool.h"
+
+namespace {
+
+struct man_case {
+  std::string name;
+  std::string markdown;
+  int options;
+  int width;
+};
+
+std::string render_man(const std::string &markdown, int options, int width) {
+  orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
+  char *text = orvel_render_man(doc, options, width);
+  std::string result(text);
+  orvel_get_default_mem_allocator()->release(text);
+  orvel_node_free(doc);
+  return result;
+}
+
+const char *groff_command = "groff -Kutf8 -man -ww -Wbreak -z -Tutf8";
+
+// Runs groff over the files; returns its complaints, keyed by the file
+// named in each.
+std::map<std::string, std::string> groff_complaints(const scratch_directory &dir, const std::vector<std::string> &files,
+                                                    std::string *unattributed) {
+  std::string command = std::string(groff_command);
+  for (const std::string &file : files) command += " '" + dir.file(file) + "'";
+  std::string output;
+  run_captured(command, &output);
+  std::map<std::string, std::string> complaints;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    std::string line = output.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    bool attributed = false;
+    for (const std::string &file : files) {
+      if (line.find(dir.file(file) + ":") != std::string::npos) {
+        complaints[file] += line + "\n";
+        attributed = true;
+        break;
+      }
+    }
+    if (!attributed) *unattributed += line + "\n";
+  }
+  return complaints;
+}
+
+// Writes each case after a page header, runs groff on all at once, and
+// confirms every complaint by running groff on that file alone (so that
+// state carried over from another file is not blamed on it).
+void expect_groff_accepts(const std::vector<man_case> &cases) {
+  if (!external_tool_available("groff")) GTEST_SKIP() << "groff is not installed";
+  scratch_directory dir;
+  ASSERT_TRUE(dir.ok());
+  std::vector<std::string> files;
+  std::map<std::string, const man_case *> by_file;
+  for (const man_case &c : cases) {
+    std::string file = c.name + ".man";
+    write_whole_file(dir.file(file), ".TH T 1\n" + render_man(c.markdown, c.options, c.width));
+    files.push_back(file);
+    by_file[file] = &c;
+  }
+  std::string unattributed;
+  std::map<std::string, std::string> complaints = groff_complaints(dir, files, &unattributed);
+  EXPECT_EQ(unattributed, "");
+  for (const auto &[file, text] : complaints) {
+    std::string alone;
+    std::map<std::string, std::string> confirmed = groff_complaints(dir, {file}, &alone);
+    const man_case &c = *by_file[file];
+    EXPECT_TRUE(confirmed.empty()) << c.name << " (options " << c.options << ", width " << c.width << ")\n"
+                                   << confirmed[file] << "--- input:\n"
+                                   << c.markdown << "--- output:\n"
+                                   << read_whole_file(dir.file(file));
+  }
+}
+
+TEST(ManGroffConsumer, EveryExampleWithAndWithoutWrapping) {
+  std::vector<man_case> cases;
+  for (const commonmark_example &example : load_commonmark_examples()) {
+    for (int width : {0, 20}) {
+      cases.push_back({"example" + std::to_string(example.number) + "-w" + std::to_string(width), example.markdown,
+                       0, width});
+    }
+  }
+  ASSERT_GT(cases.size(), 1000u);
+  expect_groff_accepts(cases);
+}
+
+// Inputs whose text would reach groff as requests (groff complains about
+// the missing file and the undefined macro), break lines oddly or carry
+// characters groff rejects.
+TEST(ManGroffConsumer, TextNeverBecomesARequest) {
+  const std::string requests = ".so /nonexistent/orvel\n'xyzzy 3\n.\n'\n";
+  expect_groff_accepts({
+      {"code-lines", "```\nfirst\n" + requests + "```\n", 0, 0},
+      {"code-span-wrapped", "aa `b .so /nonexistent/orvel 'xyzzy x`\n", 0, 4},
+      {"wrapped-words", "word .so /nonexistent/orvel and 'xyzzy 3 and .\n", 0, 6},
+      {"wrapped-soft-break", "word\n.so /nonexistent/orvel\n", 0, 3},
+      {"wrapped-link", "[a .so](x) .so (y 'z)\n", 0, 1},
+      {"hard-breaks-option", "a\n.so x\n'xyzzy\n", ORVEL_OPT_HARD_BREAKS, 0},
+      {"no-breaks-option", "a\n.so x\n", ORVEL_OPT_NO_BREAKS, 0},
+      {"line-break-after-text", "foo\\\nbar  \nbaz\n\n- a\\\n  b\n", 0, 0},
+      {"line-break-first", "\\\nfoo\n", 0, 0},
+      {"control-characters", "a\x01 b\x08 c\x0b d\x0c e\x1b f\x7f g\n\n    \x01\x0b\x1f\x7f\n\n`\x02`\n", 0, 0},
+      {"control-characters-wrapped", "a\x01 b\x08 c\x0b d\x0c e\x1b f\x7f g\n", 0, 2},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The check itself must see a warning when groff gives one.
+TEST(ManGroffConsumer, HarnessSeesWarnings) {
+  if (!external_tool_available("groff")) GTEST_SKIP() << "groff is not installed";
+  scratch_directory dir;
+  ASSERT_TRUE(dir.ok());
+  write_whole_file(dir.file("bad.man"), ".TH T 1\n.PP\na\x0b" "b\n");
+  std::string unattributed;
+  EXPECT_EQ(groff_complaints(dir, {"bad.man"}, &unattributed).count("bad.man"), 1u);
+}
+
+}  // namespace
