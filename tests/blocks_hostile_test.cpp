@@ -55,6 +55,8 @@ const hostile_case hostile_cases[] = {
     {"nested_items_then_lazy_lines", [](size_t n) { return repeat("- ", n) + "a\n" + repeat("b\n", n); }},
     {"nested_quotes_repeated_lines", [](size_t n) { return repeat(repeat(">", 1000) + " a\n", n / 1000); }},
     {"items_with_wide_padding", [](size_t n) { return repeat("-   ", n) + "x\n"; }},
+    {"nested_items_then_mixed_blank_lines",
+     [](size_t n) { return repeat("- ", n) + "a\n" + repeat("\n  \n \n\t\n   \n", n / 5) + "b\n"; }},
     {"nested_items_then_blank_lines", [](size_t n) { return repeat("- ", n) + "a\n" + repeat("\n", n) + "b\n"; }},
     {"long_break_like_line", [](size_t n) { return repeat("* ", n) + "x\n"; }},
     {"long_text_line", [](size_t n) { return repeat("abcdefgh ", n) + "\n"; }},

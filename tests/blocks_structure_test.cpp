@@ -154,6 +154,9 @@ const tree_case tree_cases[] = {
     {"atx_closing_sequence_removed", "## a ##  \n", "(document 1:1-1:4(heading 1:1-1:4 h2 \"a\"))"},
     {"atx_glued_hash_kept", "# a#\n", "(document 1:1-1:4(heading 1:1-1:4 h1 \"a#\"))"},
     {"atx_only_markers", "### ###\n", "(document 1:1-1:3(heading 1:1-1:3 h3 \"\"))"},
+    {"blank_lines_of_several_widths_in_nested_fence", "- - ```\n\n      \n   \n\n    x\n    ```\n",
+     "(document 1:1-7:7(list 1:1-7:7 bullet tight(item 1:1-7:7(list 1:3-7:7 bullet tight(item 1:3-7:7(code_block "
+     "1:5-7:7 \"\\n  \\n\\n\\nx\\n\"))))))"},
     {"setext_ends_on_underline", "a\n===\nb\n",
      "(document 1:1-3:1(heading 1:1-2:3 h1 \"a\")(paragraph 3:1-3:1 \"b\"))"},
     {"lazy_line_keeps_quote_open", "> a\nb\n",

@@ -160,3 +160,28 @@ TEST(CommonMarkWriter, BreaksAndWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deep nesting is walked without recursion, in time linear in the depth.
+TEST(CommonMarkWriter, DeepNesting) {
+  const int depth = 200000;
+  std::string quotes(depth, '>');
+  quotes += " a\n";
+  orvel_node *root = orvel_parse_document(quotes.data(), quotes.size(), 0);
+  std::string expected;
+  for (int i = 0; i < depth; i++) expected += "> ";
+  EXPECT_EQ(commonmark(root), expected + "a\n");
+
+  std::string items;
+  for (int i = 0; i < depth; i++) items += "1. ";
+  items += "a\n";
+  root = orvel_parse_document(items.data(), items.size(), 0);
+  char *xml = orvel_render_xml(root, ORVEL_OPT_SOURCE_POS);
+  EXPECT_NE(std::string(xml).find(std::string(40, ' ') + "<list sourcepos="), std::string::npos);
+  orvel_get_default_mem_allocator()->release(xml);
+  std::string written = commonmark(root, 0, 30);
+  EXPECT_EQ(written.size(), 4u * depth + 2);
+}
+
+}  // namespace

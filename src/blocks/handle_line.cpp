@@ -133,16 +133,13 @@ static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, cons
   return true;
 }
 
-// Thematic break test at nonblank_pos; remembers how far a failed scan got
-// so that later passes over the same bytes are skipped.
+// Thematic break test at nonblank_pos, which holds "*", "-" or "_";
+// remembers how far a failed scan got so that later passes over the same
+// bytes are skipped.
 static bool scan_thematic_break(orvel_parser *parser, const orvel_slice *line) {
   const unsigned char *bytes = line->bytes;
   int32_t pos = parser->nonblank_pos;
   unsigned char c = bytes[pos];
-  if (c != '*' && c != '-' && c != '_') {
-    parser->break_scan_floor = pos;
-    return false;
-  }
   int32_t count = 0;
   for (;;) {
     unsigned char b = bytes[pos];
@@ -158,16 +155,45 @@ static bool scan_thematic_break(orvel_parser *parser, const orvel_slice *line) {
   return false;
 }
 
+// Whether the previous line's blank walk passed through `block`: it started
+// at `block` or above and ended at `block` or below. The blocks above `block`
+// each consumed part of the current line, so climbing them is paid for by
+// the line's length.
+static bool lies_on_blank_walk(const orvel_parser *parser, const orvel_node *block) {
+  for (const orvel_node *node = block; node != nullptr; node = node->parent) {
+    if (node == parser->blank_walk_to && node != block) return false;
+    if (node == parser->blank_walk_from) return true;
+  }
+  return false;
+}
+
 // Walks the open blocks and lets each consume its continuation marker.
 // Returns the deepest block the line continues, or NULL when the line was
 // a closing code fence and has been dealt with completely.
-static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice *line) {
+//
+// Once only the line ending is left, which blocks continue no longer depends
+// on the line: *blank_from is set to the block where that point was reached.
+// When the previous line reached it at the same block, its result is reused
+// (*reused set) so that runs of blank lines inside deeply nested lists cost
+// nothing per level.
+static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice *line, orvel_node **blank_from,
+                                        bool *reused) {
   const unsigned char *bytes = line->bytes;
   orvel_node *last_matched = parser->document;
   for (;;) {
     orvel_node *block = last_matched->last_child;
     if (block == nullptr || !(block->state_flags & NODE_FLAG_OPEN)) break;
     locate_nonblank(parser, line);
+    if (parser->blank_walk_from != nullptr && parser->line_is_blank && parser->nonblank_pos == parser->byte_pos) {
+      bool first = *blank_from == nullptr;
+      if (first) *blank_from = last_matched;
+      if (first ? lies_on_blank_walk(parser, last_matched) : parser->blank_walk_from == last_matched) {
+        *reused = true;
+        return parser->blank_walk_to;
+      }
+    } else if (*blank_from == nullptr && parser->line_is_blank && parser->nonblank_pos == parser->byte_pos) {
+      *blank_from = last_matched;
+    }
     bool continues = true;
     switch (block->type) {
       case ORVEL_NODE_BLOCK_QUOTE:
@@ -253,7 +279,7 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       consume_to(parser, line, pos + 1);
       if (is_space_or_tab(bytes[parser->byte_pos])) consume_columns(parser, line, 1, true);
       container = open_child_block(parser, container, ORVEL_NODE_BLOCK_QUOTE, pos + 1);
-    } else if ((n = match_at(match_atx_marker, line, pos)) > 0) {
+    } else if (c == '#' && (n = match_at(match_atx_marker, line, pos)) > 0) {
       consume_to(parser, line, pos + n);
       container = open_child_block(parser, container, ORVEL_NODE_HEADING, pos + 1);
       int32_t level = 0;
@@ -261,7 +287,7 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       container->as.heading.heading_level = level;
       container->as.heading.is_setext = false;
       container->content_offset = n;
-    } else if ((n = match_at(match_fence_open, line, pos)) > 0) {
+    } else if ((c == '`' || c == '~') && (n = match_at(match_fence_open, line, pos)) > 0) {
       container = open_child_block(parser, container, ORVEL_NODE_CODE_BLOCK, pos + 1);
       container->as.code_block.is_fenced = 1;
       container->as.code_block.fence_run_length = static_cast<uint8_t>(n < 255 ? n : 255);
@@ -269,12 +295,13 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       container->as.code_block.fence_info = nullptr;
       container->as.code_block.fence_indent = static_cast<uint8_t>(pos - parser->byte_pos);
       consume_to(parser, line, pos + n);
-    } else if ((kind = match_at(classify_html_block_start, line, pos)) > 0 ||
-               (type != ORVEL_NODE_PARAGRAPH && !maybe_lazy &&
-                (kind = match_at(match_html_block_tag_line, line, pos)) > 0)) {
+    } else if (c == '<' && ((kind = match_at(classify_html_block_start, line, pos)) > 0 ||
+                            (type != ORVEL_NODE_PARAGRAPH && !maybe_lazy &&
+                             (kind = match_at(match_html_block_tag_line, line, pos)) > 0))) {
       container = open_child_block(parser, container, ORVEL_NODE_HTML_BLOCK, pos + 1);
       container->as.html_block_kind = kind;
-    } else if (type == ORVEL_NODE_PARAGRAPH && (kind = match_at(classify_setext_underline, line, pos)) > 0) {
+    } else if (type == ORVEL_NODE_PARAGRAPH && (c == '=' || c == '-') &&
+               (kind = match_at(classify_setext_underline, line, pos)) > 0) {
       if (strip_reference_definitions(parser)) {
         container->type = ORVEL_NODE_HEADING;
         container->as.heading.heading_level = kind;
@@ -282,10 +309,10 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
         consume_to(parser, line, line_end_offset(line));
       }
       break;
-    } else if (parser->break_scan_floor <= pos && scan_thematic_break(parser, line)) {
+    } else if ((c == '*' || c == '-' || c == '_') && parser->break_scan_floor <= pos && scan_thematic_break(parser, line)) {
       container = open_child_block(parser, container, ORVEL_NODE_THEMATIC_BREAK, pos + 1);
       consume_to(parser, line, line_end_offset(line));
-    } else if (read_list_marker(parser, line, container, &record)) {
+    } else if ((c == '*' || c == '+' || c == '-' || ascii_is_digit(c)) && read_list_marker(parser, line, container, &record)) {
       bool joins = type == ORVEL_NODE_LIST && container->as.list.list_type == record.list_type &&
                    container->as.list.list_delim == record.list_delim &&
                    container->as.list.bullet_byte == record.bullet_byte;
@@ -393,12 +420,21 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
   parser->line_counter++;
   orvel_slice line = orvel_slice_make(buf->bytes, buf->length);
 
-  orvel_node *last_matched = continue_open_blocks(parser, &line);
+  orvel_node *blank_from = nullptr;
+  bool reused = false;
+  orvel_node *last_matched = continue_open_blocks(parser, &line, &blank_from, &reused);
+  parser->blank_walk_from = nullptr;
+  parser->blank_walk_to = nullptr;
   if (last_matched != nullptr) {
     orvel_node *container = open_new_blocks(parser, &line, last_matched);
     locate_nonblank(parser, &line);
-    mark_blank_line(parser, container);
+    // A reused walk ends where the previous line's did, whose flags stand.
+    if (!reused) mark_blank_line(parser, container);
     place_line_text(parser, &line, last_matched, container);
+    if (blank_from != nullptr) {
+      parser->blank_walk_from = blank_from;
+      parser->blank_walk_to = last_matched;
+    }
   }
 
   int32_t n = line.length;
