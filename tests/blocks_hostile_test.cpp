@@ -15,7 +15,7 @@ namespace {
 struct usage {
   long allocations;
   long resizes;
-  size_t peak_bytes_guess;  // bytes live just before the document is freed
+  size_t document_bytes;  // bytes held by the finished document
 };
 
 usage parse_counting(const std::string &markdown) {
@@ -77,7 +77,7 @@ TEST_P(Hostile, FinishesWithMemoryLinearInInput) {
   // Allow for the geometric growth of buffers and constant overheads.
   EXPECT_LE(twice.allocations, 2 * once.allocations + 64);
   EXPECT_LE(twice.resizes, 2 * once.resizes + 64);
-  EXPECT_LE(twice.peak_bytes_guess, 3 * once.peak_bytes_guess + 4096);
+  EXPECT_LE(twice.document_bytes, 3 * once.document_bytes + 4096);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Hostile, testing::ValuesIn(hostile_cases),

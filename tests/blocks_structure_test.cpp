@@ -157,6 +157,8 @@ const tree_case tree_cases[] = {
     {"blank_lines_of_several_widths_in_nested_fence", "- - ```\n\n      \n   \n\n    x\n    ```\n",
      "(document 1:1-7:7(list 1:1-7:7 bullet tight(item 1:1-7:7(list 1:3-7:7 bullet tight(item 1:3-7:7(code_block "
      "1:5-7:7 \"\\n  \\n\\n\\nx\\n\"))))))"},
+    {"item_emptied_by_definition_ends_at_second_blank", "- [r]: /u\n\n\n  x\n",
+     "(document 1:1-4:3(list 1:1-3:0 bullet tight(item 1:1-2:0))(paragraph 4:3-4:3 \"x\"))"},
     {"setext_ends_on_underline", "a\n===\nb\n",
      "(document 1:1-3:1(heading 1:1-2:3 h1 \"a\")(paragraph 3:1-3:1 \"b\"))"},
     {"lazy_line_keeps_quote_open", "> a\nb\n",

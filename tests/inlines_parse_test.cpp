@@ -194,6 +194,7 @@ struct position_case {
 TEST(InlinePositions, NodesCarryTheirSourceSpans) {
   static const position_case cases[] = {
       {"ab *cd*", ORVEL_OPT_SOURCE_POS, 0, 1, 1, 1, 3},
+      {"a!&amp;\\_b *c*", ORVEL_OPT_SOURCE_POS, 0, 1, 1, 1, 11},
       {"ab *cd*", ORVEL_OPT_SOURCE_POS, 1, 1, 4, 1, 7},
       {"# ab `c`", ORVEL_OPT_SOURCE_POS, 1, 1, 7, 1, 7},
       {"a\\\nb", ORVEL_OPT_SOURCE_POS, 2, 2, 1, 2, 1},

@@ -444,6 +444,22 @@ std::string shown(const std::string &input) {
 
 const int rounds = 100000;
 
+// Bodies that end at the first terminator: after the head pattern, the
+// well-formed characters (`U*`) up to the first occurrence of the terminator,
+// or all of them when it never occurs. 0 when the head does not match.
+std::function<int32_t(const std::string &)> body_before_first(const std::string &head, const std::string &terminator) {
+  auto head_length = longest(head);
+  auto chars = longest("(U[^a]|a)*");
+  return [=](const std::string &input) -> int32_t {
+    int32_t h = head.empty() ? 0 : head_length(input);
+    if (!head.empty() && h == 0) return 0;
+    std::string rest = input.substr(h);
+    size_t w = (size_t)chars(rest);
+    size_t first = rest.find(terminator);
+    return h + (int32_t)(first < w ? first : w);
+  };
+}
+
 void cross_check(const char *name, orvel_recognizer fast, const std::function<int32_t(const std::string &)> &slow,
                  std::vector<std::string> tokens, std::vector<std::string> heads = {}, int max_tokens = 10,
                  std::vector<std::string> tails = {}) {
@@ -526,11 +542,10 @@ TEST(RecognizersCrossCheck, RawInlineHtml) {
   cross_check(CROSS(match_element_tag), longest("%start_tag% | %end_tag%"), tag_tokens, {"a", "/a", "div"}, 10);
   cross_check(CROSS(match_comment_rest), longest("-((U[^>-]|-U[^>-])(U[^-]|-U[^-])*)?-->"),
               {"-", "--", ">", "->", "-->", "a", " "}, {"-", "--"}, 8);
-  cross_check(CROSS(match_instruction_rest), longest("(U[^?>]|\\?U[^>]|>)*"), {"?", ">", "?>", "??", "a", " "}, {},
-              8);
+  cross_check(CROSS(match_instruction_rest), body_before_first("", "?>"), {"?", ">", "?>", "??", "a", " "}, {}, 8);
   cross_check(CROSS(match_declaration_rest), longest("[A-Z]+ %space_byte% U[^>]*"),
               {"A", "DOCTYPE", "a", ">", " ", "\t", "x"}, {"DOCTYPE", "A", "Ab"}, 8);
-  cross_check(CROSS(match_cdata_rest), longest(caseless("CDATA") + "\\[(U[^\\]]|\\]U[^\\]]|\\]\\]U[^>])*"),
+  cross_check(CROSS(match_cdata_rest), body_before_first(caseless("CDATA") + "\\[", "]]>"),
               {"]", "]]", ">", "]]>", "a", "[", " "}, {"CDATA[", "cdata[", "CData"}, 8);
 }
 

@@ -56,7 +56,7 @@ extern "C" orvel_node *orvel_parse_document(const char *buffer, size_t length, i
 extern "C" orvel_node *orvel_parse_file(FILE *stream, int options) {
   orvel_parser *parser = orvel_parser_new(options);
   unsigned char chunk[4096];
-  for (;;) {
+  while (stream != nullptr) {
     size_t n = fread(chunk, 1, sizeof chunk, stream);
     if (n == 0) break;
     feed_bytes(parser, chunk, n, n < sizeof chunk);

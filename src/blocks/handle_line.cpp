@@ -160,6 +160,11 @@ static bool scan_thematic_break(orvel_parser *parser, const orvel_slice *line) {
 // each consumed part of the current line, so climbing them is paid for by
 // the line's length.
 static bool lies_on_blank_walk(const orvel_parser *parser, const orvel_node *block) {
+  // Closing the previous line's paragraph may have emptied the item where
+  // its walk ended (a paragraph of definitions disappears); such an item no
+  // longer continues a blank line.
+  const orvel_node *end = parser->blank_walk_to;
+  if (end != block && end->type == ORVEL_NODE_ITEM && end->first_child == nullptr) return false;
   for (const orvel_node *node = block; node != nullptr; node = node->parent) {
     if (node == parser->blank_walk_to && node != block) return false;
     if (node == parser->blank_walk_from) return true;
@@ -172,10 +177,10 @@ static bool lies_on_blank_walk(const orvel_parser *parser, const orvel_node *blo
 // a closing code fence and has been dealt with completely.
 //
 // Once only the line ending is left, which blocks continue no longer depends
-// on the line: *blank_from is set to the block where that point was reached.
-// When the previous line reached it at the same block, its result is reused
-// (*reused set) so that runs of blank lines inside deeply nested lists cost
-// nothing per level.
+// on the line, and nothing more is consumed: *blank_from is set to the block
+// where that point was reached. When the previous line's walk passed through
+// the same point, its result is reused (*reused set), so that runs of blank
+// lines inside deeply nested lists do not cost a walk over every level.
 static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice *line, orvel_node **blank_from,
                                         bool *reused) {
   const unsigned char *bytes = line->bytes;
@@ -184,15 +189,14 @@ static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice 
     orvel_node *block = last_matched->last_child;
     if (block == nullptr || !(block->state_flags & NODE_FLAG_OPEN)) break;
     locate_nonblank(parser, line);
-    if (parser->blank_walk_from != nullptr && parser->line_is_blank && parser->nonblank_pos == parser->byte_pos) {
+    if (parser->line_is_blank && parser->nonblank_pos == parser->byte_pos) {
       bool first = *blank_from == nullptr;
       if (first) *blank_from = last_matched;
-      if (first ? lies_on_blank_walk(parser, last_matched) : parser->blank_walk_from == last_matched) {
+      if (parser->blank_walk_from != nullptr && (first || parser->blank_walk_from == last_matched) &&
+          lies_on_blank_walk(parser, last_matched)) {
         *reused = true;
         return parser->blank_walk_to;
       }
-    } else if (*blank_from == nullptr && parser->line_is_blank && parser->nonblank_pos == parser->byte_pos) {
-      *blank_from = last_matched;
     }
     bool continues = true;
     switch (block->type) {
@@ -334,8 +338,9 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
 }
 
 // Records whether the line was blank on the blocks it touched, for list
-// tightness.
-static void mark_blank_line(orvel_parser *parser, orvel_node *container) {
+// tightness. The ancestors' flags are known to be clear already when the
+// walk was reused from the previous line, which cleared them.
+static void mark_blank_line(orvel_parser *parser, orvel_node *container, bool clear_ancestors) {
   bool blank = parser->line_is_blank;
   if (blank && container->last_child != nullptr) container->last_child->state_flags |= NODE_FLAG_TRAILING_BLANK;
   bool flag = blank;
@@ -359,6 +364,7 @@ static void mark_blank_line(orvel_parser *parser, orvel_node *container) {
   } else {
     container->state_flags &= static_cast<uint16_t>(~NODE_FLAG_TRAILING_BLANK);
   }
+  if (!clear_ancestors) return;
   for (orvel_node *up = container->parent; up != nullptr; up = up->parent) {
     up->state_flags &= static_cast<uint16_t>(~NODE_FLAG_TRAILING_BLANK);
   }
@@ -428,8 +434,7 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
   if (last_matched != nullptr) {
     orvel_node *container = open_new_blocks(parser, &line, last_matched);
     locate_nonblank(parser, &line);
-    // A reused walk ends where the previous line's did, whose flags stand.
-    if (!reused) mark_blank_line(parser, container);
+    mark_blank_line(parser, container, !reused);
     place_line_text(parser, &line, last_matched, container);
     if (blank_from != nullptr) {
       parser->blank_walk_from = blank_from;

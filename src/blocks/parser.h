@@ -34,11 +34,11 @@ struct orvel_parser {
   bool pending_cr;          // last feed ended with CR; a leading LF belongs to it
   uint32_t bytes_fed;       // saturating
   bool finished;            // the document has been handed to the caller
-  // Set by a line that was blank from the open block `blank_walk_from` on:
-  // such a line continues exactly the blocks down to `blank_walk_to` and sets
-  // the same blank-line flags. A following line that is blank from the same
-  // block on reuses this instead of walking a deep chain again. Valid for
-  // the next line only.
+  // Set by a line that held nothing but its line ending from the open block
+  // `blank_walk_from` on: from there it continued exactly the blocks down to
+  // `blank_walk_to`. The next line, if it reaches its line ending at a block
+  // on that path, continues the same blocks without walking them again.
+  // Valid for the next line only.
   orvel_node *blank_walk_from;
   orvel_node *blank_walk_to;
 };

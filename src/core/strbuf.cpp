@@ -20,11 +20,13 @@ void orvel_strbuf_setup(orvel_mem_allocator *allocator, orvel_strbuf *buf, int32
 }
 
 void orvel_strbuf_grow(orvel_strbuf *buf, int32_t target) {
-  if (target < buf->capacity) return;
+  // The limit is tested first: growth leaves capacity up to 1.5 times the
+  // limit, and a target past the limit must still abort, never fit.
   if (target > ORVEL_STRBUF_MAX_SIZE) {
     fprintf(stderr, "[orvel] orvel_strbuf_grow requests buffer with size > %d, aborting\n", ORVEL_STRBUF_MAX_SIZE);
     abort();
   }
+  if (target < buf->capacity) return;
   int32_t new_capacity = ((target + target / 2) & ~7) + 8;
   void *old = buf->capacity ? buf->bytes : nullptr;
   buf->bytes = static_cast<unsigned char *>(buf->allocator->resize(old, static_cast<size_t>(new_capacity)));

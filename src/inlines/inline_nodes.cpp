@@ -43,8 +43,12 @@ orvel_strbuf *plain_text_buffer(inline_scan_state *state) {
   return &state->plain_text;
 }
 
+// Pieces can be viewed together only when both are stretches of the text
+// (constant replacement strings may happen to sit next to each other).
 static bool lies_in_text(const inline_scan_state *state, const unsigned char *bytes) {
-  return bytes >= state->text.bytes && bytes <= state->text.bytes + state->text.length;
+  uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
+  uintptr_t start = reinterpret_cast<uintptr_t>(state->text.bytes);
+  return at >= start && at <= start + (uintptr_t)state->text.length;
 }
 
 orvel_node *append_plain_text(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,

@@ -23,25 +23,27 @@ int32_t match_comment_rest(const unsigned char *input) {
   }
 }
 
-// After "<?": `(U[^?>]|\?U[^>]|>)*`. A "?" always takes the character after
-// it, so the reading is unique; it stops in front of a "?" that cannot.
-int32_t match_instruction_rest(const unsigned char *input) {
+// Length of the well-formed text in front of the first occurrence of the
+// ASCII terminator, or of all of it when the terminator never comes. The body
+// of a processing instruction or CDATA section ends at the FIRST terminator,
+// so "<?a?> b ?>" is "<?a?>" followed by text.
+static int32_t body_before(const unsigned char *input, const char *terminator) {
   const unsigned char *p = input;
   for (;;) {
-    int32_t len;
-    if (p[0] == '?') {
-      if (p[1] == '>') break;
-      len = u8_char_length(p + 1);
-      if (len == 0) break;
-      len += 1;
-    } else {
-      len = u8_char_length(p);
-      if (len == 0) break;
+    if (p[0] == (unsigned char)terminator[0]) {
+      int i = 1;
+      while (terminator[i] && p[i] == (unsigned char)terminator[i]) i++;
+      if (!terminator[i]) break;
     }
+    int32_t len = u8_char_length(p);
+    if (len == 0) break;
     p += len;
   }
   return (int32_t)(p - input);
 }
+
+// After "<?": the body, up to the first "?>".
+int32_t match_instruction_rest(const unsigned char *input) { return body_before(input, "?>"); }
 
 // After "<!": `[A-Z]+ space_byte U[^>]*`.
 int32_t match_declaration_rest(const unsigned char *input) {
@@ -58,30 +60,8 @@ int32_t match_declaration_rest(const unsigned char *input) {
   return (int32_t)(p - input);
 }
 
-// After "<![": `CDATA\[(U[^\]]|\]U[^\]]|\]\]U[^>])*`, "CDATA" in any case.
-// A "]" takes the next character unless that is "]"; "]]" takes the next one
-// unless that is ">". The reading is unique, so the first failure ends it.
+// After "<![": "CDATA[" in any case, then the body up to the first "]]>".
 int32_t match_cdata_rest(const unsigned char *input) {
   if (!starts_with_caseless(input, "cdata[")) return 0;
-  const unsigned char *p = input + 6;
-  for (;;) {
-    int32_t len;
-    if (p[0] == ']') {
-      if (p[1] == ']') {
-        if (p[2] == '>') break;
-        len = u8_char_length(p + 2);
-        if (len == 0) break;
-        len += 2;
-      } else {
-        len = u8_char_length(p + 1);
-        if (len == 0) break;
-        len += 1;
-      }
-    } else {
-      len = u8_char_length(p);
-      if (len == 0) break;
-    }
-    p += len;
-  }
-  return (int32_t)(p - input);
+  return 6 + body_before(input + 6, "]]>");
 }
