@@ -163,16 +163,13 @@ TEST(IncrementalFeed, LineSplittingEdgeCases) {
   }
   EXPECT_EQ(paragraph_text("\xEF\xBB\xBF" "a\n", 3), "[a]");
   EXPECT_EQ(paragraph_text("\xEF\xBB\xBF" "a\n", 100), "[a]");
-  // A byte-order mark split across two feeds is not recognised; whole in a
-  // second feed before the first line ended, it is.
-  orvel_parser *parser = orvel_parser_new(ORVEL_OPT_NONE);
-  orvel_parser_feed(parser, "\xEF", 1);
-  orvel_parser_feed(parser, "\xBB\xBF" "a", 3);
-  orvel_node *document = orvel_parser_finish(parser);
-  orvel_parser_free(parser);
-  EXPECT_STREQ(orvel_node_get_literal(orvel_node_first_child(orvel_node_first_child(document))), "\xEF\xBB\xBF" "a");
-  orvel_node_free(document);
-  EXPECT_EQ(paragraph_text("a\xEF\xBB\xBF" "b", 1), "[a\xEF\xBB\xBF" "b]");
+  // Wherever the feeds cut the input, only a mark that starts the first line
+  // is dropped: one split across two feeds is, one inside the line is not.
+  for (int piece : {1, 2}) EXPECT_EQ(paragraph_text("\xEF\xBB\xBF" "a\n", piece), "[a]") << piece;
+  for (int piece : {1, 2, 3}) {
+    EXPECT_EQ(paragraph_text("a\xEF\xBB\xBF" "b", piece), "[a\xEF\xBB\xBF" "b]") << piece;
+  }
+  EXPECT_EQ(paragraph_text("\xEF\xBB\xBF", 1), "");
 }
 
 TEST(IncrementalFeed, FinalLineWithoutEndingMatchesWithEnding) {

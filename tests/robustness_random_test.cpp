@@ -25,7 +25,7 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int default_documents = 250;
+constexpr int default_documents = 400;
 #else
 constexpr int default_documents = 1500;
 #endif
@@ -149,14 +149,6 @@ orvel_node *parse_in_pieces(const std::string &markdown, int options, markdown_g
       default: piece = rng.below(static_cast<uint32_t>(markdown.size()) + 1); break;
     }
     piece = std::min(piece, markdown.size() - pos);
-    // A byte-order mark is only recognised whole at the start of a feed, and
-    // one at the start of a later feed in the first line is skipped: keep
-    // piece boundaries away from those bytes (reported as a known fault).
-    if (pos == 0 && piece > 0 && piece < 3) piece = 3;
-    while (pos + piece > 0 && pos + piece + 3 <= markdown.size() && markdown.compare(pos + piece, 3, "\xEF\xBB\xBF") == 0) piece++;
-    piece = std::min(piece, markdown.size() - pos);
-    // An empty feed between CR and LF is covered by FeedSplits below.
-    if (piece == 0 && pos > 0 && markdown[pos - 1] == '\r') piece = 1;
     orvel_parser_feed(parser, markdown.data() + pos, piece);
     pos += piece;
   }
@@ -215,7 +207,8 @@ const char *random_string(markdown_generator &rng) {
   static const char *const strings[] = {
       nullptr, "", "x", "a\nb", "```", "~~~~ ``` `", "  lead", "trail  ", "<b>&amp;</b>", "javascript:x",
       "\"quoted\"", "\\", "# not a heading", "- not an item", "1. not an item", ".", "\xC3\xA9\xF0\x9F\x98\x80",
-      "\xFF bad", "line\n\nbreak\n", "[x](y)", "*_`", "%&$#_{}~^\\", ".TH x\n'quote", "\t\t"};
+      "\xFF bad", "line\n\nbreak\n", "[x](y)", "*_`", "%&$#_{}~^\\", ".TH x\n'quote", "\t\t",
+      "a\\end{verbatim}b\n|!+=@;:,./?-_#$&^~`'\"<>()[]0123456789x\n"};
   return strings[rng.below(sizeof strings / sizeof strings[0])];
 }
 
@@ -333,6 +326,10 @@ void exercise(const std::string &markdown, uint64_t seed) {
       EXPECT_TRUE(valid_utf8(r.latex)) << "latex";
     }
 
+    // Any node may be the root of a render.
+    std::vector<orvel_node *> nodes = all_nodes(document);
+    render_all(nodes[rng.below(static_cast<uint32_t>(nodes.size()))], writer_options, width);
+
     // Consolidating parser output changes nothing.
     orvel_consolidate_text_nodes(document);
     EXPECT_EQ(first_difference(take(orvel_render_xml(document, ORVEL_OPT_SOURCE_POS)), xml), "");
@@ -382,6 +379,48 @@ TEST(RobustnessRandom, InlineSoupSurvivesEveryOperation) {
     markdown_generator generator(seed);
     std::string markdown = generator.inline_text(static_cast<int>(generator.below(200)) + 1);
     exercise(markdown, seed);
+    if (HasFailure()) return save_failing_input(markdown);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The one-call entry points and the stream reader agree with the parser
+// object, also when lines cross the reader's chunk boundaries.
+void release(char *text) { orvel_get_default_mem_allocator()->release(text); }
+
+TEST(RobustnessRandom, EntryPointsAgree) {
+  long documents = env_number("ORVEL_ROBUSTNESS_DOCS", default_documents) / 10;
+  long first_seed = env_number("ORVEL_ROBUSTNESS_SEED", 1) + 2000000;
+  for (long i = 0; i < documents; i++) {
+    uint64_t seed = static_cast<uint64_t>(first_seed + i);
+    markdown_generator generator(seed);
+    std::string markdown = generator.document(static_cast<int>(generator.below(200)) + 1);
+    int options = parser_option_sets[generator.below(sizeof parser_option_sets / sizeof(int))];
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    orvel_node *document = orvel_parse_document(markdown.data(), markdown.size(), options);
+    char *html = orvel_render_html(document, options);
+    char *one_call = orvel_markdown_to_html(markdown.data(), markdown.size(), options);
+    EXPECT_STREQ(one_call, html);
+    release(one_call);
+    release(html);
+
+    FILE *stream = tmpfile();
+    ASSERT_NE(stream, nullptr);
+    fwrite(markdown.data(), 1, markdown.size(), stream);
+    rewind(stream);
+    orvel_node *from_file = orvel_parse_file(stream, options);
+    fclose(stream);
+    char *xml = orvel_render_xml(document, ORVEL_OPT_SOURCE_POS);
+    char *file_xml = orvel_render_xml(from_file, ORVEL_OPT_SOURCE_POS);
+    EXPECT_STREQ(file_xml, xml);
+    release(xml);
+    release(file_xml);
+    orvel_node_free(document);
+    orvel_node_free(from_file);
     if (HasFailure()) return save_failing_input(markdown);
   }
 }

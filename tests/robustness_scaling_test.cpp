@@ -3,9 +3,11 @@
 // in links, items in custom blocks), huge paragraphs wrapped at small
 // widths, long runs of characters every writer must escape. Each case is
 // rendered at sizes n and 2n; output bytes and allocator calls must grow
-// by about 2, and nothing may stay allocated. Deep cases also prove that no
-// writer recurses over depth (the sanitizer build has a small stack budget).
+// by about 2, and nothing may stay allocated. Every case runs on a thread
+// with a small stack, so recursion over document depth anywhere (parse,
+// render, free) overflows it.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <string>
@@ -14,6 +16,32 @@
 #include "support/counting_allocator.h"
 
 namespace {
+
+// Sizes at which constant overheads are small against the growth measured;
+// smaller under the sanitizers, which slow every allocation down.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int depth_n = 5000;
+constexpr size_t text_n = 4000;
+constexpr size_t stack_bytes = 512 * 1024;
+#else
+constexpr int depth_n = 20000;
+constexpr size_t text_n = 10000;
+constexpr size_t stack_bytes = 256 * 1024;
+#endif
+
+void on_small_stack(const std::function<void()> &body) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, stack_bytes);
+  pthread_t thread;
+  void *(*run)(void *) = [](void *f) -> void * {
+    (*static_cast<const std::function<void()> *>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()> *>(&body)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
 
 orvel_node *make(orvel_node_type type) { return orvel_node_new_with_mem(type, counting_allocator()); }
 
@@ -103,7 +131,7 @@ const deep_case deep_cases[] = {
        orvel_node_set_on_exit(custom, "}");
        return append(custom, make(ORVEL_NODE_ITEM));
      },
-     leaf_paragraph},
+     leaf_paragraph, true},
     {"emphasis", [](orvel_node *in) { return paragraph_then(in, ORVEL_NODE_EMPH); }, leaf_text},
     {"strong", [](orvel_node *in) { return paragraph_then(in, ORVEL_NODE_STRONG); }, leaf_text},
     {"links_in_links", [](orvel_node *in) { return paragraph_then(in, ORVEL_NODE_LINK); }, leaf_text},
@@ -156,10 +184,15 @@ void expect_linear(const cost &small, const cost &large, const std::string &what
       << what << ": allocator calls " << small.allocations << " -> " << large.allocations;
 }
 
-class DeepTrees : public testing::TestWithParam<deep_case> {};
+class DeepTrees : public testing::TestWithParam<deep_case> {
+ protected:
+  void run();
+};
 
-TEST_P(DeepTrees, EveryWriterIsLinearInDepth) {
-  const int n = 20000;
+TEST_P(DeepTrees, EveryWriterIsLinearInDepth) { on_small_stack([this] { run(); }); }
+
+void DeepTrees::run() {
+  const int n = depth_n;
   counting_allocator_reset();
   orvel_node *small = nest(n, GetParam().wrap, GetParam().leaf);
   orvel_node *large = nest(2 * n, GetParam().wrap, GetParam().leaf);
@@ -196,7 +229,7 @@ const parsed_case parsed_cases[] = {
     {"words", [](size_t n) { return repeat("word ", n) + "\n"; }},
     {"one_long_word", [](size_t n) { return repeat("abcde", n) + "\n"; }},
     {"words_and_numbers", [](size_t n) { return repeat("a 1. 2) ", n) + "\n"; }},
-    {"space_runs", [](size_t n) { return "a" + repeat("     b", n) + "\n"; }},
+    {"space_runs", [](size_t n) { return repeat("b     ", n) + "\n"; }},
     {"soft_breaks", [](size_t n) { return repeat("a b\n", n); }},
     {"hard_breaks", [](size_t n) { return repeat("a  \n", n); }},
     {"markdown_punctuation", [](size_t n) { return repeat("\\*\\_\\[\\]\\`\\<\\>\\#\\!\\| ", n) + "\n"; }},
@@ -215,10 +248,15 @@ const parsed_case parsed_cases[] = {
     {"deep_images", [](size_t n) { return repeat("![", n) + "a" + repeat("](/u)", n) + "\n"; }},
 };
 
-class ParsedDocuments : public testing::TestWithParam<parsed_case> {};
+class ParsedDocuments : public testing::TestWithParam<parsed_case> {
+ protected:
+  void run();
+};
 
-TEST_P(ParsedDocuments, EveryWriterIsLinear) {
-  const size_t n = 20000;
+TEST_P(ParsedDocuments, EveryWriterIsLinear) { on_small_stack([this] { run(); }); }
+
+void ParsedDocuments::run() {
+  const size_t n = text_n;
   counting_allocator_reset();
   std::string small_text = GetParam().make(n), large_text = GetParam().make(2 * n);
   orvel_parser *parser = orvel_parser_new_with_mem(ORVEL_OPT_SMART_PUNCT, counting_allocator());

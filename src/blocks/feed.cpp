@@ -35,11 +35,10 @@ void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length,
   uint64_t total = static_cast<uint64_t>(parser->bytes_fed) + length;
   parser->bytes_fed = total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
 
+  // An empty feed changes nothing, not even a pending CR.
+  if (length == 0 && !at_end) return;
   size_t pos = 0;
-  if (parser->line_counter == 0 && parser->visual_col == 0 && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB &&
-      bytes[2] == 0xBF) {
-    pos = 3;  // byte-order mark
-  } else if (parser->pending_cr && length > 0 && bytes[0] == '\n') {
+  if (parser->pending_cr && length > 0 && bytes[0] == '\n') {
     pos = 1;  // second half of a CR LF pair split between feeds
   }
   parser->pending_cr = false;

@@ -407,6 +407,13 @@ static void place_line_text(orvel_parser *parser, orvel_slice *line, orvel_node 
 }
 
 void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length) {
+  // A byte-order mark is dropped from the start of the first line only. It is
+  // looked for here, on the whole line, so that where the caller cut its
+  // input into feeds cannot change whether it is dropped.
+  if (parser->line_counter == 0 && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    bytes += 3;
+    length -= 3;
+  }
   orvel_strbuf *buf = &parser->line_buf;
   if (parser->options & ORVEL_OPT_CHECK_UTF8) {
     utf8_append_validated(buf, bytes, length);

@@ -190,7 +190,9 @@ class markdown_generator {
   static constexpr const char *hard_break_ends[] = {"  ", "\\", "   \t", "\t"};
   static constexpr const char *words[] = {
       "foo", "bar", "a", "b", "hello world", "x", "it's", "don't", "1.", "2)", "a1", "snake_case_word",
-      "http://example.com", "www.x.y", "foo@bar.com", "a.b", "--", "---", "...", "  ", "1", "99999999999"};
+      "http://example.com", "www.x.y", "foo@bar.com", "a.b", "--", "---", "...", "  ", "1", "99999999999",
+      // Special to the man and LaTeX writers.
+      "\\end{verbatim}", ".TH", "'x", "\\fB", "%", "$", "{}", "^", "\\\\", "|!+=@;:,./?-_#$&^~`'\"<>()[]0123456789"};
   static constexpr const char *delimiters[] = {
       "*", "**", "***", "_", "__", "___", "*a*", "_a_", "**a**", "__a__", "*(", ")*", "_.", "._", " * ", " _ ",
       "\"", "'", "\"a\"", "'a'", "a*b", "a_b", "****", "*_*_", "~", "~~"};

@@ -24,7 +24,8 @@
 
 namespace {
 
-const int parser_options = ORVEL_OPT_SOURCE_POS;
+// Set per check: plain, then with every option that changes the tree.
+int parser_options = ORVEL_OPT_SOURCE_POS;
 
 std::string take(char *text) {
   std::string out(text);
@@ -69,28 +70,31 @@ std::string containment_fault(orvel_node *root) {
   return "";
 }
 
-// A short name of the first fault found, or "".
-std::string check_input(const std::string &input) {
+// A short name of the first fault found, or "". Thorough checks cut the
+// input at every position; quick ones (for libFuzzer) at a few.
+std::string check_input_with(const std::string &input, bool thorough) {
   counting_allocator_reset();
   orvel_node *document = parse_split(input, nullptr, 0);
   if (orvel_node_check(document, nullptr) != 0) return "links";
   std::string fault = containment_fault(document);
   if (!fault.empty()) return fault;
   for (int width : {0, 7}) {
-    take(orvel_render_html(document, ORVEL_OPT_SOURCE_POS));
-    take(orvel_render_commonmark(document, 0, width));
-    take(orvel_render_man(document, 0, width));
-    take(orvel_render_latex(document, 0, width));
+    take(orvel_render_html(document, ORVEL_OPT_SOURCE_POS | (width ? ORVEL_OPT_RAW_HTML : 0)));
+    take(orvel_render_xml(document, ORVEL_OPT_SOURCE_POS));
+    int writer_options = width ? ORVEL_OPT_HARD_BREAKS | ORVEL_OPT_SMART_PUNCT : ORVEL_OPT_NO_BREAKS;
+    take(orvel_render_commonmark(document, writer_options, width));
+    take(orvel_render_man(document, writer_options, width));
+    take(orvel_render_latex(document, writer_options, width));
   }
   std::string whole = tree_of(document);
 
   // Two pieces at every cut (every 7th for long inputs), then byte by byte.
-  size_t step = input.size() > 2000 ? 7 : 1;
+  size_t step = !thorough ? input.size() / 5 + 1 : input.size() > 2000 ? 7 : 1;
   for (size_t cut = 1; cut < input.size(); cut += step) {
     if (bom_at(input, cut) || (cut < 3 && bom_at(input, 0))) continue;  // known: marks split or at a feed start
     if (tree_of(parse_split(input, &cut, 1)) != whole) return "split at " + std::to_string(cut);
   }
-  if (input.size() < 5000) {
+  if (input.size() < (thorough ? 5000u : 500u)) {
     orvel_parser *parser = orvel_parser_new_with_mem(parser_options, counting_allocator());
     size_t i = 0;
     if (bom_at(input, 0)) {
@@ -108,6 +112,15 @@ std::string check_input(const std::string &input) {
   }
   if (counting_allocator_stats().live != 0) return "leak";
   if (counting_allocator_stats().foreign != 0) return "foreign release";
+  return "";
+}
+
+std::string check_input(const std::string &input, bool thorough = true) {
+  for (int options : {ORVEL_OPT_SOURCE_POS, ORVEL_OPT_SOURCE_POS | ORVEL_OPT_CHECK_UTF8 | ORVEL_OPT_SMART_PUNCT}) {
+    parser_options = options;
+    std::string fault = check_input_with(input, thorough);
+    if (!fault.empty()) return fault + (options == ORVEL_OPT_SOURCE_POS ? "" : " (all options)");
+  }
   return "";
 }
 
@@ -164,7 +177,7 @@ std::string reduce(std::string input) {
 #ifdef ORVEL_LIBFUZZER
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 20000) return 0;
-  std::string fault = check_input(std::string(reinterpret_cast<const char *>(data), size));
+  std::string fault = check_input(std::string(reinterpret_cast<const char *>(data), size), false);
   if (!fault.empty()) {
     fprintf(stderr, "fault: %s\n", fault.c_str());
     abort();
