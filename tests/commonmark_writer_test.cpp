@@ -76,6 +76,9 @@ TEST(CommonMarkWriter, Lists) {
                            {node(ORVEL_NODE_ITEM, {para({text("a")}), list(ORVEL_LIST_ORDERED, 1, true, {item("b")})}),
                             node(ORVEL_NODE_ITEM, {para({text("c"), node(ORVEL_NODE_LINEBREAK), text("d")})})});
   EXPECT_EQ(commonmark(doc({outer})), "99. a\n    1.  b\n100. c  \n     d\n");
+  // Item numbers stop at nine digits, the longest marker a list may have.
+  EXPECT_EQ(commonmark(doc({list(ORVEL_LIST_ORDERED, 999999999, true, {item("a"), item("b")})})),
+            "999999999. a\n999999999. b\n");
   // A blank line before a tight list is kept.
   EXPECT_EQ(commonmark(doc({para({text("p")}), list(ORVEL_LIST_BULLET, 0, true, {item("a"), item("b")})})),
             "p\n\n  - a\n  - b\n");

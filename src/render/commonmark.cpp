@@ -95,7 +95,10 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scr
   }
   *number = item_number(state, item);
   const char *delim = orvel_node_get_list_delim(item->parent) == ORVEL_DELIM_PAREN ? ")" : ".";
-  snprintf(scratch, sizeof scratch, "%lld%s%s", static_cast<long long>(*number), delim, *number < 10 ? "  " : " ");
+  // A marker has at most nine digits; past that, repeat the largest one, as
+  // only the first item's number is read back anyway.
+  long long shown = *number > 999999999 ? 999999999 : *number;
+  snprintf(scratch, sizeof scratch, "%lld%s%s", shown, delim, shown < 10 ? "  " : " ");
   return static_cast<int32_t>(strlen(scratch));
 }
 

@@ -73,8 +73,11 @@ static void break_line(orvel_renderer *renderer) {
   const orvel_strbuf *prefix = renderer->line_prefix;
   int32_t cut = renderer->break_point;
   int32_t tail = output->length - (cut + 1);
-  int32_t new_length = cut + 1 + prefix->length + tail;
-  orvel_strbuf_grow(output, new_length);
+  // Summed in 64 bits: a long prefix on a long output must hit the size
+  // limit, not wrap around.
+  int64_t wanted = static_cast<int64_t>(cut) + 1 + prefix->length + tail;
+  orvel_strbuf_grow(output, wanted > ORVEL_STRBUF_MAX_SIZE ? ORVEL_STRBUF_MAX_SIZE + 1 : static_cast<int32_t>(wanted));
+  int32_t new_length = static_cast<int32_t>(wanted);
   memmove(output->bytes + cut + 1 + prefix->length, output->bytes + cut + 1, static_cast<size_t>(tail));
   output->bytes[cut] = '\n';
   if (prefix->length > 0) memcpy(output->bytes + cut + 1, prefix->bytes, static_cast<size_t>(prefix->length));
