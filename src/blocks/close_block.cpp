@@ -24,9 +24,19 @@ static void set_end_position(orvel_parser *parser, orvel_node *block, bool ends_
   }
 }
 
+// The block gets an exact-size copy; text_buf keeps its storage for the
+// next block instead of growing again from nothing. Paragraph and heading
+// text only waits for inline parsing and goes to the parser's storage.
 static void move_text_into(orvel_parser *parser, orvel_node *block) {
-  block->literal_length = parser->text_buf.length;
-  block->literal = orvel_strbuf_take(&parser->text_buf);
+  orvel_strbuf *text = &parser->text_buf;
+  block->literal_length = text->length;
+  if (block->type == ORVEL_NODE_PARAGRAPH || block->type == ORVEL_NODE_HEADING) {
+    block->literal = keep_raw_text(parser, text->bytes, text->length);
+    block->state_flags |= NODE_FLAG_EMBEDDED_LITERAL;
+  } else {
+    block->literal = orvel_slice_copy_out(parser->allocator, orvel_slice_make(text->bytes, text->length));
+  }
+  orvel_strbuf_reset(text);
 }
 
 void drop_trailing_blank_lines(orvel_strbuf *buffer) {

@@ -1,4 +1,6 @@
 // Cutting fed input into lines across block boundaries.
+#include <string.h>
+
 #include "blocks/parser.h"
 
 // Bytes that end a run of ordinary line content.
@@ -13,6 +15,26 @@ struct line_stop_table {
 static constexpr line_stop_table line_stop_bytes{};
 
 static const unsigned char replacement_character[3] = {0xEF, 0xBF, 0xBD};
+
+// Offset of the first NUL, LF or CR at or after pos, or length. Eight bytes
+// are tested at a time: a word holds one of them exactly when one of its
+// bytes, XORed with that value, is zero, and the usual zero-byte test finds
+// that (it may also flag bytes above a real hit, never a word without one).
+static size_t find_line_stop(const unsigned char *bytes, size_t pos, size_t length) {
+  const uint64_t ones = 0x0101010101010101ull;
+  const uint64_t highs = 0x8080808080808080ull;
+  while (pos + 8 <= length) {
+    uint64_t word;
+    memcpy(&word, bytes + pos, 8);
+    uint64_t lf = word ^ (ones * 0x0A);
+    uint64_t cr = word ^ (ones * 0x0D);
+    uint64_t hits = ((word - ones) & ~word) | ((lf - ones) & ~lf) | ((cr - ones) & ~cr);
+    if (hits & highs) break;
+    pos += 8;
+  }
+  while (pos < length && !line_stop_bytes.stops[bytes[pos]]) pos++;
+  return pos;
+}
 
 static void append_to_carry(orvel_parser *parser, const unsigned char *bytes, size_t n) {
   if (n > ORVEL_STRBUF_MAX_SIZE) orvel_strbuf_grow(&parser->carry_buf, ORVEL_STRBUF_MAX_SIZE + 1);  // aborts
@@ -44,8 +66,7 @@ void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length,
   parser->pending_cr = false;
 
   while (pos < length) {
-    size_t end = pos;
-    while (end < length && !line_stop_bytes.stops[bytes[end]]) end++;
+    size_t end = find_line_stop(bytes, pos, length);
 
     if (end < length && bytes[end] == 0) {
       append_to_carry(parser, bytes + pos, end - pos);

@@ -3,27 +3,46 @@
 #include <stdio.h>
 
 #include "blocks/parser.h"
+#include "inlines/inline_scan.h"
 #include "inlines/inlines.h"
 #include "inlines/references.h"
+#include "render/html.h"
 
 static void close_all_blocks(orvel_parser *parser) {
   while (parser->tip != parser->document) parser->tip = close_block(parser, parser->tip, false);
   close_block(parser, parser->document, false);
 }
 
+// Parses every paragraph and heading with one scanner state, so that what
+// it keeps for reuse (stack entries, node records, buffers) serves the
+// whole document. Each block's adjacent text nodes are merged as soon as
+// its inline nodes are complete, while they are still in the cache.
 static void parse_all_inlines(orvel_parser *parser) {
-  orvel_iter *iter = orvel_iter_new(parser->document);
-  orvel_event_type event;
-  while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
-    orvel_node *node = orvel_iter_get_node(iter);
-    if (event != ORVEL_ITER_ENTER) continue;
-    if (node->type != ORVEL_NODE_PARAGRAPH && node->type != ORVEL_NODE_HEADING) continue;
-    parse_block_inlines(parser->allocator, node, parser->reference_map, parser->options);
-    parser->allocator->release(node->literal);
-    node->literal = nullptr;
-    node->literal_length = 0;
+  inline_scan_state state;
+  bool started = false;
+  orvel_node *root = parser->document;
+  // Blocks hold no inline nodes yet, so the walk covers only the block tree.
+  orvel_node *node = root;
+  while (node != nullptr) {
+    if (node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING) {
+      if (started) {
+        begin_inline_block(&state, node);
+      } else {
+        setup_inline_scan(&state, parser->allocator, node, parser->reference_map);
+        started = true;
+      }
+      while (state.cursor_pos < state.text.length) parse_next_inline(&state, node, parser->options);
+      end_inline_block(&state);
+      drop_raw_text(node);
+    } else if (node->first_child != nullptr) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    if (node == root) break;
+    node = node->next;
   }
-  orvel_iter_free(iter);
+  if (started) release_inline_scan(&state);
 }
 
 extern "C" orvel_node *orvel_parser_finish(orvel_parser *parser) {
@@ -38,8 +57,8 @@ extern "C" orvel_node *orvel_parser_finish(orvel_parser *parser) {
   parser->reference_map->cost_limit = budget;
 
   parse_all_inlines(parser);
+  release_raw_text(parser);
   orvel_strbuf_release(&parser->text_buf);
-  orvel_consolidate_text_nodes(parser->document);
   orvel_strbuf_release(&parser->line_buf);
   parser->finished = true;
   return parser->document;
@@ -69,7 +88,10 @@ extern "C" orvel_node *orvel_parse_file(FILE *stream, int options) {
 
 extern "C" char *orvel_markdown_to_html(const char *text, size_t length, int options) {
   orvel_node *document = orvel_parse_document(text, length, options);
-  char *html = orvel_render_html(document, options);
-  orvel_node_free(document);
-  return html;
+  // HTML usually comes out a little longer than its Markdown: reserving
+  // that much up front saves growing (and copying) the output repeatedly.
+  size_t estimate = length + length / 4 + 64;
+  size_t cap = ORVEL_STRBUF_MAX_SIZE / 2;
+  // The tree is freed by the writer as it goes.
+  return render_html_reserving(document, options, static_cast<int32_t>(estimate < cap ? estimate : cap), true);
 }

@@ -3,6 +3,7 @@
 #include "blocks/parser.h"
 
 #include "core/ascii.h"
+#include "core/memory.h"
 #include "core/utf8.h"
 #include "recognizers/recognizers.h"
 
@@ -30,7 +31,7 @@ orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t 
     parent = close_block(parser, parent, false);
   }
   orvel_mem_allocator *mem = parser->allocator;
-  orvel_node *node = static_cast<orvel_node *>(mem->zeroed_alloc(1, sizeof(orvel_node)));
+  orvel_node *node = static_cast<orvel_node *>(allocate_record(mem, sizeof(orvel_node)));
   node->allocator = mem;
   node->type = type;
   node->state_flags = NODE_FLAG_OPEN;

@@ -2,34 +2,6 @@
 // columns with tab stops every 4 columns.
 #include "blocks/parser.h"
 
-static inline int32_t tab_width_at(int32_t column) { return 4 - (column % 4); }
-
-void locate_nonblank(orvel_parser *parser, const orvel_slice *line) {
-  if (parser->nonblank_pos <= parser->byte_pos) {
-    // Recompute from the current position; otherwise the last answer holds.
-    int32_t pos = parser->byte_pos;
-    int32_t col = parser->visual_col;
-    const unsigned char *bytes = line->bytes;
-    for (;;) {
-      unsigned char c = bytes[pos];
-      if (c == ' ') {
-        pos++;
-        col++;
-      } else if (c == '\t') {
-        pos++;
-        col += tab_width_at(col);
-      } else {
-        break;
-      }
-    }
-    parser->nonblank_pos = pos;
-    parser->nonblank_col = col;
-  }
-  parser->indent_cols = parser->nonblank_col - parser->visual_col;
-  unsigned char c = line->bytes[parser->nonblank_pos];
-  parser->line_is_blank = (c == '\n' || c == '\r');
-}
-
 void consume_columns(orvel_parser *parser, const orvel_slice *line, int32_t count, bool by_columns) {
   const unsigned char *bytes = line->bytes;
   while (count > 0) {

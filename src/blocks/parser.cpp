@@ -37,11 +37,7 @@ extern "C" orvel_parser *orvel_parser_new(int options) {
 static void release_raw_block_text(orvel_node *root) {
   orvel_node *node = root;
   while (node != nullptr) {
-    if (node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING) {
-      node->allocator->release(node->literal);
-      node->literal = nullptr;
-      node->literal_length = 0;
-    }
+    if (node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING) drop_raw_text(node);
     if (node->first_child != nullptr) {
       node = node->first_child;
       continue;
@@ -60,6 +56,7 @@ extern "C" void orvel_parser_free(orvel_parser *parser) {
     orvel_node_free(parser->document);
     orvel_strbuf_release(&parser->text_buf);
   }
+  release_raw_text(parser);
   orvel_strbuf_release(&parser->line_buf);
   orvel_strbuf_release(&parser->carry_buf);
   reference_map_destroy(parser->reference_map);

@@ -12,6 +12,16 @@
 
 struct orvel_reference_map;
 
+// A block of the storage that holds the raw text of paragraphs and headings
+// until inline parsing: packing the texts together costs one allocation per
+// many blocks instead of one per block.
+struct raw_text_chunk {
+  raw_text_chunk *previous;
+  int32_t used;
+  int32_t size;
+  unsigned char bytes[];
+};
+
 struct orvel_parser {
   orvel_mem_allocator *allocator;
   orvel_reference_map *reference_map;  // owned
@@ -30,6 +40,7 @@ struct orvel_parser {
   int32_t prev_line_length; // last handled line without its line ending
   orvel_strbuf carry_buf;   // incomplete line carried between feeds
   orvel_strbuf text_buf;    // text lines of the open leaf block
+  raw_text_chunk *raw_text; // newest chunk of raw paragraph and heading text
   int options;
   bool pending_cr;          // last feed ended with CR; a leading LF belongs to it
   uint32_t bytes_fed;       // saturating
@@ -51,11 +62,48 @@ void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length,
 
 // Line processing.
 void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length);
-void locate_nonblank(orvel_parser *parser, const orvel_slice *line);
 void consume_columns(orvel_parser *parser, const orvel_slice *line, int32_t count, bool by_columns);
 void append_line_text(const orvel_slice *line, orvel_parser *parser);
 orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t type, int32_t start_column);
 void strip_closing_hashes(orvel_slice *line);
+
+// Storage of raw paragraph and heading text.
+unsigned char *keep_raw_text(orvel_parser *parser, const unsigned char *bytes, int32_t length);
+void release_raw_text(orvel_parser *parser);
+// Clears a paragraph's or heading's raw text once it is no longer needed.
+void drop_raw_text(orvel_node *block);
+
+// Columns a tab advances from a column, with tab stops every 4 columns.
+inline int32_t tab_width_at(int32_t column) { return 4 - (column % 4); }
+
+// Finds the first byte at or after byte_pos that is not a space or tab,
+// and sets indent_cols and line_is_blank from it. Inline: it runs for
+// every open block on every line.
+inline void locate_nonblank(orvel_parser *parser, const orvel_slice *line) {
+  if (parser->nonblank_pos <= parser->byte_pos) {
+    // Recompute from the current position; otherwise the last answer holds.
+    int32_t pos = parser->byte_pos;
+    int32_t col = parser->visual_col;
+    const unsigned char *bytes = line->bytes;
+    for (;;) {
+      unsigned char c = bytes[pos];
+      if (c == ' ') {
+        pos++;
+        col++;
+      } else if (c == '\t') {
+        pos++;
+        col += tab_width_at(col);
+      } else {
+        break;
+      }
+    }
+    parser->nonblank_pos = pos;
+    parser->nonblank_col = col;
+  }
+  parser->indent_cols = parser->nonblank_col - parser->visual_col;
+  unsigned char c = line->bytes[parser->nonblank_pos];
+  parser->line_is_blank = (c == '\n' || c == '\r');
+}
 
 // Block finalization.
 orvel_node *close_block(orvel_parser *parser, orvel_node *block, bool ends_on_this_line);

@@ -16,7 +16,10 @@ void orvel_strbuf_setup(orvel_mem_allocator *allocator, orvel_strbuf *buf, int32
   buf->bytes = shared_empty_byte;
   buf->capacity = 0;
   buf->length = 0;
-  if (initial_capacity > 0) orvel_strbuf_grow(buf, initial_capacity);
+  if (initial_capacity > 0) {
+    orvel_strbuf_grow(buf, initial_capacity);
+    buf->bytes[0] = 0;
+  }
 }
 
 void orvel_strbuf_grow(orvel_strbuf *buf, int32_t target) {
@@ -41,11 +44,6 @@ void orvel_strbuf_release(orvel_strbuf *buf) {
   buf->length = 0;
 }
 
-void orvel_strbuf_reset(orvel_strbuf *buf) {
-  buf->length = 0;
-  if (buf->capacity > 0) buf->bytes[0] = 0;
-}
-
 void orvel_strbuf_assign(orvel_strbuf *buf, const unsigned char *source, int32_t n) {
   if (!source || n <= 0) {
     orvel_strbuf_reset(buf);
@@ -59,13 +57,13 @@ void orvel_strbuf_assign(orvel_strbuf *buf, const unsigned char *source, int32_t
   buf->bytes[n] = 0;
 }
 
-void orvel_strbuf_append_byte(orvel_strbuf *buf, int byte) {
+void strbuf_append_byte_growing(orvel_strbuf *buf, int byte) {
   orvel_strbuf_grow(buf, buf->length + 1);
   buf->bytes[buf->length++] = static_cast<unsigned char>(byte);
   buf->bytes[buf->length] = 0;
 }
 
-void orvel_strbuf_append(orvel_strbuf *buf, const unsigned char *source, int32_t n) {
+void strbuf_append_growing(orvel_strbuf *buf, const unsigned char *source, int32_t n) {
   if (n <= 0) return;
   // Checked in 64 bits so that a huge n cannot wrap past the size limit.
   int64_t target = static_cast<int64_t>(buf->length) + n;

@@ -1,6 +1,8 @@
 // HTML text and URL attribute escaping, driven by 256-entry byte tables.
 #include "escape/escape.h"
 
+#include <string.h>
+
 #include <array>
 
 namespace {
@@ -46,39 +48,106 @@ static const replacement html_replacements[7] = {
     {"", 0}, {"&quot;", 6}, {"&amp;", 5}, {"&#39;", 5}, {"&#47;", 5}, {"&lt;", 4}, {"&gt;", 4},
 };
 
-int escape_html_text(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length, int strict) {
-  // Outside strict mode apostrophes and slashes are copied like plain bytes.
-  const unsigned char *codes = strict ? html_escape_codes.data() : html_escape_codes_lax.data();
+// True when bytes lie in the buffer's storage, which growing would move.
+static bool lies_in_buffer(const orvel_strbuf *buffer, const unsigned char *bytes) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
+  uintptr_t base = reinterpret_cast<uintptr_t>(buffer->bytes);
+  return buffer->capacity > 0 && at >= base && at < base + static_cast<uintptr_t>(buffer->capacity);
+}
+
+// Appends a run of source bytes. Escaping a buffer's own bytes goes
+// through the general append, which follows them when the buffer moves.
+template <bool from_own_storage>
+inline void append_run(orvel_strbuf *buffer, const unsigned char *bytes, int32_t n) {
+  if (from_own_storage) {
+    orvel_strbuf_append(buffer, bytes, n);
+  } else {
+    orvel_strbuf_put(buffer, bytes, n);
+  }
+}
+
+inline void append_literal(orvel_strbuf *buffer, const char *text, int32_t n) {
+  orvel_strbuf_put(buffer, reinterpret_cast<const unsigned char *>(text), n);
+}
+
+// Length of the run at the start of bytes (up to length) free of the bytes
+// that need escaping outside strict mode: &, <, > and ". Eight bytes are
+// tested at a time. '<' and '>' differ only in bit 1, '"' and '&' only in
+// bit 2, so setting that bit and comparing with the higher value covers
+// each pair; the zero-byte test then finds the match (it may flag bytes
+// above a real one as well, which only ends the fast loop).
+static int32_t plain_html_run(const unsigned char *bytes, int32_t length, const unsigned char *codes) {
+  const uint64_t ones = 0x0101010101010101ull;
+  int32_t i = 0;
+  while (i + 8 <= length) {
+    uint64_t word;
+    memcpy(&word, bytes + i, 8);
+    uint64_t angle = (word | (ones * 0x02)) ^ (ones * 0x3E);
+    uint64_t amp_quote = (word | (ones * 0x04)) ^ (ones * 0x26);
+    uint64_t hits = ((angle - ones) & ~angle) | ((amp_quote - ones) & ~amp_quote);
+    if (hits & (ones * 0x80)) break;
+    i += 8;
+  }
+  while (i < length && codes[bytes[i]] == 0) i++;
+  return i;
+}
+
+template <bool from_own_storage>
+static void escape_html_runs(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length, const unsigned char *codes,
+                             bool strict) {
   int32_t i = 0;
   while (i < length) {
     int32_t run_start = i;
-    while (i < length && codes[bytes[i]] == 0) i++;
-    orvel_strbuf_append(buffer, bytes + run_start, i - run_start);
+    if (strict) {
+      while (i < length && codes[bytes[i]] == 0) i++;
+    } else {
+      i += plain_html_run(bytes + i, length - i, codes);
+    }
+    append_run<from_own_storage>(buffer, bytes + run_start, i - run_start);
     if (i == length) break;
     const replacement &r = html_replacements[codes[bytes[i]]];
-    orvel_strbuf_append_chars(buffer, r.text, r.length);
+    append_literal(buffer, r.text, r.length);
     i++;
+  }
+}
+
+int escape_html_text(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length, int strict) {
+  // Outside strict mode apostrophes and slashes are copied like plain bytes.
+  const unsigned char *codes = strict ? html_escape_codes.data() : html_escape_codes_lax.data();
+  if (lies_in_buffer(buffer, bytes)) {
+    escape_html_runs<true>(buffer, bytes, length, codes, strict);
+  } else {
+    escape_html_runs<false>(buffer, bytes, length, codes, strict);
   }
   return 1;
 }
 
-int escape_url_attribute(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length) {
+template <bool from_own_storage>
+static void escape_url_runs(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length) {
   static const char hex_digits[] = "0123456789ABCDEF";
   int32_t i = 0;
   while (i < length) {
     int32_t run_start = i;
     while (i < length && url_safe_bytes[bytes[i]]) i++;
-    orvel_strbuf_append(buffer, bytes + run_start, i - run_start);
+    append_run<from_own_storage>(buffer, bytes + run_start, i - run_start);
     if (i == length) break;
     unsigned char c = bytes[i++];
     if (c == '&') {
-      orvel_strbuf_append_chars(buffer, "&amp;", 5);
+      append_literal(buffer, "&amp;", 5);
     } else if (c == '\'') {
-      orvel_strbuf_append_chars(buffer, "&#x27;", 6);
+      append_literal(buffer, "&#x27;", 6);
     } else {
-      char encoded[3] = {'%', hex_digits[c >> 4], hex_digits[c & 0x0F]};
-      orvel_strbuf_append_chars(buffer, encoded, 3);
+      const char encoded[3] = {'%', hex_digits[c >> 4], hex_digits[c & 0x0F]};
+      append_literal(buffer, encoded, 3);
     }
+  }
+}
+
+int escape_url_attribute(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length) {
+  if (lies_in_buffer(buffer, bytes)) {
+    escape_url_runs<true>(buffer, bytes, length);
+  } else {
+    escape_url_runs<false>(buffer, bytes, length);
   }
   return 1;
 }

@@ -11,7 +11,7 @@ static orvel_node *new_autolink(inline_scan_state *state, int32_t a, int32_t b, 
                                 int32_t length, bool is_email) {
   orvel_slice inner = orvel_slice_make(bytes, length);
   orvel_slice_trim(&inner);
-  orvel_node *link = orvel_node_new_with_mem(ORVEL_NODE_LINK, state->allocator);
+  orvel_node *link = new_inline_node(state, ORVEL_NODE_LINK, nullptr, 0);
   orvel_strbuf url;
   orvel_strbuf_setup(state->allocator, &url, 0);
   if (is_email) orvel_strbuf_append_cstr(&url, "mailto:");
@@ -108,10 +108,7 @@ orvel_node *on_angle_bracket(inline_scan_state *state, int options) {
   n = match_raw_html(state, p);
   if (n > 0) {
     state->cursor_pos = p + n;
-    orvel_node *html = orvel_node_new_with_mem(ORVEL_NODE_HTML_INLINE, state->allocator);
-    orvel_slice raw = orvel_slice_make(text + a, n + 1);
-    html->literal = orvel_slice_copy_out(state->allocator, raw);
-    html->literal_length = n + 1;
+    orvel_node *html = new_inline_node(state, ORVEL_NODE_HTML_INLINE, text + a, n + 1);
     place_inline(state, html, a, p + n - 1);
     account_embedded_line_feeds(state, html, n, 1, options);
     return html;

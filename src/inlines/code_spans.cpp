@@ -16,13 +16,10 @@ orvel_node *on_backtick_run(inline_scan_state *state, int options) {
     state->cursor_pos = pos;
     return append_plain_text(state, pos, pos, text + start, k);
   }
-  orvel_strbuf content;
-  orvel_strbuf_setup(state->allocator, &content, 0);
-  orvel_strbuf_append(&content, text + pos, end - k - pos);
-  normalize_code_span(&content);
-  orvel_node *code = orvel_node_new_with_mem(ORVEL_NODE_CODE, state->allocator);
-  code->literal_length = content.length;
-  code->literal = orvel_strbuf_take(&content);
+  orvel_strbuf *content = &state->scratch;
+  orvel_strbuf_assign(content, text + pos, end - k - pos);
+  normalize_code_span(content);
+  orvel_node *code = new_inline_node(state, ORVEL_NODE_CODE, content->bytes, content->length);
   place_inline(state, code, pos, end - k - 1);
   account_embedded_line_feeds(state, code, end - pos, k, options);
   return code;
@@ -56,7 +53,10 @@ int32_t find_closing_backtick_run(inline_scan_state *state, int32_t k) {
     // Keep the furthest run of each length: a scan that starts after an
     // earlier one has reached the end passes runs that lie before the
     // furthest one already recorded.
-    if (m <= MAX_BACKTICK_RUN && run_start > state->backtick_run_ends[m]) state->backtick_run_ends[m] = run_start;
+    if (m <= MAX_BACKTICK_RUN && run_start > state->backtick_run_ends[m]) {
+      state->backtick_run_ends[m] = run_start;
+      if (m > state->longest_backtick_run) state->longest_backtick_run = m;
+    }
     if (m == k) return pos;
   }
 }

@@ -1,5 +1,7 @@
 // Runs of "*" and "_" (and quotes with smart punctuation): classifying them,
 // the delimiter stack, and resolving emphasis and curly quotes.
+#include <string.h>
+
 #include "core/utf8.h"
 #include "inlines/inline_scan.h"
 
@@ -127,6 +129,14 @@ bool passes_rule_of_three(const emphasis_delimiter *opener, const emphasis_delim
   return closer->run_length % 3 == 0 || (opener->run_length + closer->run_length) % 3 != 0;
 }
 
+// Quote nodes hold a three-byte curly quote in their embedded literal, so
+// turning one into another is done in place.
+void set_quote(orvel_node *node, const char *quote) {
+  memcpy(node->literal, quote, 3);
+  node->literal[3] = 0;
+  node->literal_length = 3;
+}
+
 void cut_text_end(orvel_node *node, int32_t n) {
   node->literal_length -= n;
   node->literal[node->literal_length] = 0;
@@ -147,7 +157,7 @@ emphasis_delimiter *wrap_emphasis(inline_scan_state *state, emphasis_delimiter *
     state->work_steps++;
   }
 
-  orvel_node *emph = orvel_node_new_with_mem(used == 2 ? ORVEL_NODE_STRONG : ORVEL_NODE_EMPH, state->allocator);
+  orvel_node *emph = new_inline_node(state, used == 2 ? ORVEL_NODE_STRONG : ORVEL_NODE_EMPH, nullptr, 0);
   emph->start_line = open_node->start_line;
   emph->start_column = open_node->start_column;
   emph->end_line = close_node->end_line;
@@ -156,12 +166,14 @@ emphasis_delimiter *wrap_emphasis(inline_scan_state *state, emphasis_delimiter *
   link_after(open_node, emph);
 
   if (open_node->literal_length == 0) {
-    orvel_node_free(open_node);
+    node_detach(open_node);
+    recycle_inline_node(state, open_node);
     drop_delimiter(state, opener);
   }
   if (close_node->literal_length == 0) {
     emphasis_delimiter *above = closer->newer;
-    orvel_node_free(close_node);
+    node_detach(close_node);
+    recycle_inline_node(state, close_node);
     drop_delimiter(state, closer);
     return above;
   }
@@ -245,10 +257,10 @@ void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
       next = opener != nullptr ? wrap_emphasis(state, opener, closer) : closer->newer;
     } else {
       bool single = closer->delim_byte == '\'';
-      orvel_node_set_literal(closer->text_node, single ? right_single_quote : right_double_quote);
+      set_quote(closer->text_node, single ? right_single_quote : right_double_quote);
       next = closer->newer;
       if (opener != nullptr) {
-        orvel_node_set_literal(opener->text_node, single ? left_single_quote : left_double_quote);
+        set_quote(opener->text_node, single ? left_single_quote : left_double_quote);
         drop_delimiter(state, opener);
         drop_delimiter(state, closer);
       }

@@ -11,14 +11,80 @@ void place_inline(const inline_scan_state *state, orvel_node *node, int32_t a, i
   node->end_column = b + shift;
 }
 
+orvel_node *new_inline_node(inline_scan_state *state, uint16_t type, const unsigned char *bytes, int32_t length) {
+  orvel_node *node = state->spare_nodes;
+  if (node == nullptr || (bytes != nullptr && length >= NODE_EMBEDDED_MINIMUM)) {
+    return node_new_embedded(state->allocator, type, bytes, length);
+  }
+  state->spare_nodes = node->next;
+  memset(node, 0, sizeof(orvel_node));
+  node->allocator = state->allocator;
+  node->type = type;
+  if (bytes != nullptr) {
+    unsigned char *literal = reinterpret_cast<unsigned char *>(node + 1);
+    copy_short_or_long(literal, bytes, (size_t)length);
+    literal[length] = 0;
+    node->literal = literal;
+    node->literal_length = length;
+    node->state_flags = NODE_FLAG_EMBEDDED_LITERAL;
+  }
+  return node;
+}
+
+void recycle_inline_node(inline_scan_state *state, orvel_node *node) {
+  node_release_strings(node, state->allocator);
+  node->next = state->spare_nodes;
+  state->spare_nodes = node;
+}
+
+// Replaces the text nodes first .. last (adjacent siblings, at least two)
+// by one node holding their texts; returns it.
+static orvel_node *merge_text_run(inline_scan_state *state, orvel_node *first, orvel_node *last) {
+  orvel_strbuf *merged = &state->scratch;
+  orvel_strbuf_reset(merged);
+  orvel_node *stop = last->next;
+  for (orvel_node *node = first; node != stop; node = node->next) {
+    if (node->literal != nullptr) orvel_strbuf_append(merged, node->literal, node->literal_length);
+    state->work_steps++;
+  }
+  orvel_node *joined = new_inline_node(state, ORVEL_NODE_TEXT, merged->bytes, merged->length);
+  joined->start_line = first->start_line;
+  joined->start_column = first->start_column;
+  joined->end_line = first->end_line;
+  joined->end_column = last->end_column;
+  link_before(first, joined);
+  orvel_node *node = first;
+  while (node != stop) {
+    orvel_node *following = node->next;
+    node_detach(node);
+    recycle_inline_node(state, node);
+    node = following;
+  }
+  return joined;
+}
+
+void merge_adjacent_text(inline_scan_state *state) {
+  orvel_node *block = state->block;
+  orvel_node *node = block->first_child;
+  while (node != nullptr) {
+    if (node->type == ORVEL_NODE_TEXT && node->next != nullptr && node->next->type == ORVEL_NODE_TEXT) {
+      orvel_node *last = node->next;
+      while (last->next != nullptr && last->next->type == ORVEL_NODE_TEXT) last = last->next;
+      node = merge_text_run(state, node, last);
+    }
+    if (node->first_child != nullptr) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != block && node->next == nullptr) node = node->parent;
+    if (node == block) break;
+    node = node->next;
+  }
+}
+
 orvel_node *new_text_inline(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,
                             int32_t length) {
-  orvel_node *node = orvel_node_new_with_mem(ORVEL_NODE_TEXT, state->allocator);
-  unsigned char *copy = static_cast<unsigned char *>(state->allocator->resize(nullptr, (size_t)length + 1));
-  if (length > 0) memcpy(copy, bytes, (size_t)length);
-  copy[length] = 0;
-  node->literal = copy;
-  node->literal_length = length;
+  orvel_node *node = new_inline_node(state, ORVEL_NODE_TEXT, bytes, length);
   place_inline(state, node, a, b);
   return node;
 }
@@ -70,13 +136,11 @@ orvel_node *append_plain_text(inline_scan_state *state, int32_t a, int32_t b, co
 void flush_plain_text(inline_scan_state *state) {
   if (!state->has_plain_text) return;
   state->has_plain_text = false;
-  orvel_node *node = orvel_node_new_with_mem(ORVEL_NODE_TEXT, state->allocator);
   orvel_slice gathered = state->plain_view.bytes != nullptr
                              ? state->plain_view
                              : orvel_slice_make(state->plain_text.bytes, state->plain_text.length);
   state->plain_view = orvel_slice_make(nullptr, 0);
-  node->literal = orvel_slice_copy_out(state->allocator, gathered);
-  node->literal_length = gathered.length;
+  orvel_node *node = new_inline_node(state, ORVEL_NODE_TEXT, gathered.bytes, gathered.length);
   node->start_line = state->plain_start_line;
   node->end_line = state->plain_start_line;
   node->start_column = state->plain_start_column;
@@ -86,19 +150,11 @@ void flush_plain_text(inline_scan_state *state) {
 }
 
 orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t b, orvel_strbuf *buffer) {
-  orvel_node *node = orvel_node_new_with_mem(ORVEL_NODE_TEXT, state->allocator);
+  orvel_node *node = new_inline_node(state, ORVEL_NODE_TEXT, nullptr, 0);
   node->literal_length = buffer->length;
   node->literal = orvel_strbuf_take(buffer);
   place_inline(state, node, a, b);
   return node;
-}
-
-unsigned char *copy_owned_string(orvel_mem_allocator *allocator, const unsigned char *string) {
-  if (string == nullptr) return nullptr;
-  size_t n = strlen(reinterpret_cast<const char *>(string));
-  unsigned char *copy = static_cast<unsigned char *>(allocator->resize(nullptr, n + 1));
-  memcpy(copy, string, n + 1);
-  return copy;
 }
 
 void link_last_child(orvel_node *parent, orvel_node *child) {

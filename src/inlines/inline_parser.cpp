@@ -33,21 +33,44 @@ void setup_inline_scan(inline_scan_state *state, orvel_mem_allocator *allocator,
                        orvel_reference_map *map) {
   memset(state, 0, sizeof(*state));
   state->allocator = allocator;
-  state->text = orvel_slice_make(block->literal, block->literal != nullptr ? block->literal_length : 0);
-  orvel_slice_trim_end(&state->text);
-  state->current_line = block->start_line;
-  state->base_column = block->start_column - 1 + block->content_offset;
   state->reference_map = map;
-  state->block = block;
   orvel_strbuf_setup(allocator, &state->plain_text, 0);
+  orvel_strbuf_setup(allocator, &state->scratch, 0);
+  orvel_strbuf_setup(allocator, &state->title_scratch, 0);
+  begin_inline_block(state, block);
 }
 
-void finish_inline_scan(inline_scan_state *state) {
+void begin_inline_block(inline_scan_state *state, orvel_node *block) {
+  state->text = orvel_slice_make(block->literal, block->literal != nullptr ? block->literal_length : 0);
+  orvel_slice_trim_end(&state->text);
+  state->html_skip_flags = 0;
+  state->current_line = block->start_line;
+  state->cursor_pos = 0;
+  state->base_column = block->start_column - 1 + block->content_offset;
+  state->line_offset = 0;
+  state->active_link_openers = 0;
+  // Only the entries a scan wrote are cleared, not the whole array.
+  memset(state->backtick_run_ends, 0, sizeof(int32_t) * (size_t)(state->longest_backtick_run + 1));
+  state->longest_backtick_run = 0;
+  state->backticks_exhausted = false;
+  state->block = block;
+  state->plain_view = orvel_slice_make(nullptr, 0);
+  orvel_strbuf_reset(&state->plain_text);
+  state->has_plain_text = false;
+}
+
+void end_inline_block(inline_scan_state *state) {
   flush_plain_text(state);
-  orvel_strbuf_release(&state->plain_text);
   resolve_emphasis(state, 0);
   while (state->delimiters != nullptr) drop_delimiter(state, state->delimiters);
   while (state->brackets != nullptr) discard_link_bracket(state);
+  merge_adjacent_text(state);
+}
+
+void release_inline_scan(inline_scan_state *state) {
+  orvel_strbuf_release(&state->plain_text);
+  orvel_strbuf_release(&state->scratch);
+  orvel_strbuf_release(&state->title_scratch);
   while (state->spare_delimiters != nullptr) {
     emphasis_delimiter *entry = state->spare_delimiters;
     state->spare_delimiters = entry->older;
@@ -58,6 +81,16 @@ void finish_inline_scan(inline_scan_state *state) {
     state->spare_brackets = entry->older;
     state->allocator->release(entry);
   }
+  while (state->spare_nodes != nullptr) {
+    orvel_node *node = state->spare_nodes;
+    state->spare_nodes = node->next;
+    state->allocator->release(node);
+  }
+}
+
+void finish_inline_scan(inline_scan_state *state) {
+  end_inline_block(state);
+  release_inline_scan(state);
 }
 
 void parse_block_inlines(orvel_mem_allocator *allocator, orvel_node *block, orvel_reference_map *map, int options) {
@@ -131,6 +164,13 @@ orvel_node *on_text_run(inline_scan_state *state, int options) {
   int32_t length = state->text.length;
   int32_t start = state->cursor_pos;
   int32_t end = start + 1;
+  // Eight bytes per test while no trigger is among them: most text is
+  // long runs of plain bytes.
+  while (end + 8 <= length && (table[text[end]] | table[text[end + 1]] | table[text[end + 2]] | table[text[end + 3]] |
+                               table[text[end + 4]] | table[text[end + 5]] | table[text[end + 6]] |
+                               table[text[end + 7]]) == 0) {
+    end += 8;
+  }
   while (end < length && table[text[end]] == 0) end++;
   state->work_steps += end - start;
   int32_t kept = end;
@@ -157,7 +197,7 @@ orvel_node *on_line_ending(inline_scan_state *state) {
   if (state->cursor_pos < state->text.length && text[state->cursor_pos] == '\n') state->cursor_pos++;
   begin_next_line(state);
   bool hard = n > 1 && text[n - 1] == ' ' && text[n - 2] == ' ';
-  return orvel_node_new_with_mem(hard ? ORVEL_NODE_LINEBREAK : ORVEL_NODE_SOFTBREAK, state->allocator);
+  return new_inline_node(state, hard ? ORVEL_NODE_LINEBREAK : ORVEL_NODE_SOFTBREAK, nullptr, 0);
 }
 
 orvel_node *on_backslash(inline_scan_state *state) {
@@ -171,7 +211,7 @@ orvel_node *on_backslash(inline_scan_state *state) {
   }
   if (pos < state->text.length && skip_line_ending(state)) {
     begin_next_line(state);
-    return orvel_node_new_with_mem(ORVEL_NODE_LINEBREAK, state->allocator);
+    return new_inline_node(state, ORVEL_NODE_LINEBREAK, nullptr, 0);
   }
   return append_plain_text(state, a, a, text + a, 1);
 }

@@ -66,15 +66,28 @@ struct inline_scan_state {
   // left, a new link need not walk the stack to deactivate openers.
   int32_t active_link_openers;
   // Released entries kept for reuse (chained through `older`), so that a
-  // text full of delimiters does not allocate an entry for each one.
+  // text full of delimiters does not allocate an entry for each one. They
+  // are kept from one block to the next, like everything below that is
+  // marked as kept.
   emphasis_delimiter *spare_delimiters;
   link_opener *spare_brackets;
+  // Kept: node records that the parser made and then dropped (delimiter
+  // runs used up by emphasis, brackets that became links, text merged with
+  // its neighbours), chained through `next`. Every record the parser makes
+  // has room for NODE_EMBEDDED_MINIMUM literal bytes, so any of them can
+  // carry any new node whose literal fits.
+  orvel_node *spare_nodes;
+  // Kept: scratch buffers for code span contents, merged text and link
+  // destinations (scratch), and link titles.
+  orvel_strbuf scratch;
+  orvel_strbuf title_scratch;
   int32_t backtick_run_ends[MAX_BACKTICK_RUN + 1];
+  int32_t longest_backtick_run;  // entries of backtick_run_ends above it are 0
   bool backticks_exhausted;
   // Plain text that no stack refers to is gathered and becomes one text
   // node when anything else is emitted, instead of a node per piece. While
   // the pieces are one stretch of `text` it is only viewed (plain_view);
-  // otherwise it is copied into plain_text.
+  // otherwise it is copied into plain_text (kept).
   orvel_node *block;
   orvel_slice plain_view;
   orvel_strbuf plain_text;
@@ -92,12 +105,28 @@ void setup_inline_scan(inline_scan_state *state, orvel_mem_allocator *allocator,
                        orvel_reference_map *map);
 void parse_next_inline(inline_scan_state *state, orvel_node *block, int options);
 void finish_inline_scan(inline_scan_state *state);
+// finish_inline_scan in two steps, for a caller that parses many blocks
+// with one state: end_inline_block completes the block's inline nodes
+// (emphasis, leftover stacks, merging adjacent text), begin_inline_block
+// moves the state to another block, and release_inline_scan frees what was
+// kept once the last block is done.
+void end_inline_block(inline_scan_state *state);
+void begin_inline_block(inline_scan_state *state, orvel_node *block);
+void release_inline_scan(inline_scan_state *state);
 
 // Nodes.
+// A node of the given type with an embedded copy of bytes as its literal
+// (no literal when bytes is NULL), reusing a spare record when one fits.
+orvel_node *new_inline_node(inline_scan_state *state, uint16_t type, const unsigned char *bytes, int32_t length);
+// Releases what a detached, childless node owns and keeps its record for
+// reuse.
+void recycle_inline_node(inline_scan_state *state, orvel_node *node);
+// Merges each run of adjacent text nodes in the block's inline content
+// into one node.
+void merge_adjacent_text(inline_scan_state *state);
 orvel_node *new_text_inline(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,
                             int32_t length);
 orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t b, orvel_strbuf *buffer);
-unsigned char *copy_owned_string(orvel_mem_allocator *allocator, const unsigned char *string);
 // Gives a node made from text bytes a..b the positions of those bytes.
 void place_inline(const inline_scan_state *state, orvel_node *node, int32_t a, int32_t b);
 // Adds text made from bytes a..b to the gathered plain text; returns NULL

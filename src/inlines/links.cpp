@@ -1,4 +1,6 @@
 // Brackets: the bracket stack, and links and images settled at each "]".
+#include <string.h>
+
 #include "inlines/inline_scan.h"
 #include "inlines/references.h"
 #include "recognizers/recognizers.h"
@@ -37,10 +39,19 @@ void discard_link_bracket(inline_scan_state *state) {
   state->spare_brackets = top;
 }
 
+// Where a link's destination and title are, until the link node gets its
+// copies. title is NULL when there is none.
+struct link_target {
+  const unsigned char *url;
+  int32_t url_length;
+  const unsigned char *title;
+  int32_t title_length;
+};
+
 // Reads an inline link tail "(destination title)" starting at the "(" at r.
-// On success moves cursor_pos past the ")" and returns true with url and
-// title set.
-static bool scan_inline_link_tail(inline_scan_state *state, int32_t r, unsigned char **url, unsigned char **title) {
+// On success moves cursor_pos past the ")" and returns true with the target
+// set (pointing into the state's scratch buffers).
+static bool scan_inline_link_tail(inline_scan_state *state, int32_t r, link_target *target) {
   const orvel_slice *text = &state->text;
   int32_t s = match_at(match_whitespace_run, text, r + 1);
   orvel_slice destination;
@@ -53,15 +64,18 @@ static bool scan_inline_link_tail(inline_scan_state *state, int32_t r, unsigned 
   int32_t q = title_end + match_at(match_whitespace_run, text, title_end);
   if (q >= text->length || text->bytes[q] != ')') return false;
   state->cursor_pos = q + 1;
-  *url = tidy_link_destination(state->allocator, destination);
-  *title = tidy_link_title(state->allocator, orvel_slice_sub(*text, t, title_end - t));
+  tidy_link_destination_into(&state->scratch, destination);
+  target->url = state->scratch.bytes;
+  target->url_length = state->scratch.length;
+  bool has_title = tidy_link_title_into(&state->title_scratch, orvel_slice_sub(*text, t, title_end - t));
+  target->title = has_title ? state->title_scratch.bytes : nullptr;
+  target->title_length = state->title_scratch.length;
   return true;
 }
 
 // Looks the opener's reference up: "[text][label]", "[text][]" or "[text]".
 // On success cursor_pos is past what was consumed.
-static bool find_link_reference(inline_scan_state *state, const link_opener *opener, int32_t r, unsigned char **url,
-                                unsigned char **title) {
+static bool find_link_reference(inline_scan_state *state, const link_opener *opener, int32_t r, link_target *target) {
   // The link text itself serves as the label, unless a bracket inside it
   // makes that impossible.
   orvel_slice link_text = orvel_slice_sub(state->text, opener->after_pos, r - 1 - opener->after_pos);
@@ -78,8 +92,11 @@ static bool find_link_reference(inline_scan_state *state, const link_opener *ope
   }
   orvel_reference *reference = reference_map_find(state->reference_map, label);
   if (reference == nullptr) return false;
-  *url = copy_owned_string(state->allocator, reference->destination);
-  *title = copy_owned_string(state->allocator, reference->link_title);
+  target->url = reference->destination;
+  target->url_length = (int32_t)strlen(reinterpret_cast<const char *>(reference->destination));
+  target->title = reference->link_title;
+  target->title_length =
+      reference->link_title != nullptr ? (int32_t)strlen(reinterpret_cast<const char *>(reference->link_title)) : 0;
   return true;
 }
 
@@ -96,12 +113,11 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
     return append_plain_text(state, bracket, bracket, text + bracket, 1);
   }
 
-  unsigned char *url = nullptr;
-  unsigned char *title = nullptr;
-  bool matched = r < state->text.length && text[r] == '(' && scan_inline_link_tail(state, r, &url, &title);
+  link_target target;
+  bool matched = r < state->text.length && text[r] == '(' && scan_inline_link_tail(state, r, &target);
   if (!matched) {
     state->cursor_pos = r;
-    matched = find_link_reference(state, opener, r, &url, &title);
+    matched = find_link_reference(state, opener, r, &target);
   }
   if (!matched) {
     discard_link_bracket(state);
@@ -110,9 +126,13 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
   }
 
   bool is_image = opener->is_image;
-  orvel_node *link = orvel_node_new_with_mem(is_image ? ORVEL_NODE_IMAGE : ORVEL_NODE_LINK, state->allocator);
-  link->as.link.url = url;
-  link->as.link.title = title;
+  orvel_node *link = new_inline_node(state, is_image ? ORVEL_NODE_IMAGE : ORVEL_NODE_LINK, nullptr, 0);
+  // Exact-size copies: link records stay the size of every other inline
+  // node, which the allocator serves fastest.
+  link->as.link.url = orvel_slice_copy_out(state->allocator, orvel_slice_make(target.url, target.url_length));
+  if (target.title != nullptr) {
+    link->as.link.title = orvel_slice_copy_out(state->allocator, orvel_slice_make(target.title, target.title_length));
+  }
   link->start_line = state->current_line;
   link->end_line = state->current_line;
   link->start_column = opener->text_node->start_column;
@@ -120,7 +140,8 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
   flush_plain_text(state);
   link_before(opener->text_node, link);
   move_siblings_into(state, opener->text_node->next, nullptr, link);
-  orvel_node_free(opener->text_node);
+  node_detach(opener->text_node);
+  recycle_inline_node(state, opener->text_node);
   resolve_emphasis(state, opener->after_pos);
   discard_link_bracket(state);
 

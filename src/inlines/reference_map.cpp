@@ -9,6 +9,7 @@
 orvel_reference_map *reference_map_create(orvel_mem_allocator *allocator) {
   orvel_reference_map *map = static_cast<orvel_reference_map *>(allocator->zeroed_alloc(1, sizeof(orvel_reference_map)));
   map->allocator = allocator;
+  orvel_strbuf_setup(allocator, &map->lookup_key, 0);
   return map;
 }
 
@@ -29,6 +30,7 @@ void reference_map_destroy(orvel_reference_map *map) {
     ref = older;
   }
   allocator->release(map->by_label);
+  orvel_strbuf_release(&map->lookup_key);
   allocator->release(map);
 }
 
@@ -86,11 +88,10 @@ static void build_lookup_array(orvel_reference_map *map) {
 orvel_reference *reference_map_find(orvel_reference_map *map, orvel_slice label) {
   if (!map || map->entry_count == 0) return nullptr;
   if (label.length < 1 || label.length > MAX_LINK_LABEL_LENGTH) return nullptr;
-  unsigned char *key = fold_label_key(map->allocator, label);
-  if (!key) return nullptr;
+  if (!fold_label_key_into(&map->lookup_key, label)) return nullptr;
   if (!map->by_label) build_lookup_array(map);
-  void *found = bsearch(key, map->by_label, map->entry_count, sizeof(orvel_reference *), compare_key_to_reference);
-  map->allocator->release(key);
+  void *found = bsearch(map->lookup_key.bytes, map->by_label, map->entry_count, sizeof(orvel_reference *),
+                        compare_key_to_reference);
   if (!found) return nullptr;
   orvel_reference *ref = *static_cast<orvel_reference **>(found);
   if (map->cost_limit != 0) {

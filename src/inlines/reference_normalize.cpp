@@ -4,26 +4,37 @@
 #include "escape/entities.h"
 #include "inlines/references.h"
 
+bool fold_label_key_into(orvel_strbuf *key, orvel_slice label) {
+  orvel_strbuf_reset(key);
+  if (!label.bytes || label.length <= 0) return false;
+  orvel_strbuf_grow(key, label.length);
+  utf8_append_case_folded(key, label.bytes, label.length);
+  orvel_strbuf_trim_both(key);
+  orvel_strbuf_collapse_spaces(key);
+  return key->length > 0;
+}
+
 unsigned char *fold_label_key(orvel_mem_allocator *allocator, orvel_slice label) {
-  if (!label.bytes || label.length <= 0) return nullptr;
   orvel_strbuf key;
-  orvel_strbuf_setup(allocator, &key, label.length);
-  utf8_append_case_folded(&key, label.bytes, label.length);
-  orvel_strbuf_trim_both(&key);
-  orvel_strbuf_collapse_spaces(&key);
-  if (key.length == 0) {
+  orvel_strbuf_setup(allocator, &key, 0);
+  if (!fold_label_key_into(&key, label)) {
     orvel_strbuf_release(&key);
     return nullptr;
   }
   return orvel_strbuf_take(&key);
 }
 
-unsigned char *tidy_link_destination(orvel_mem_allocator *allocator, orvel_slice raw) {
+void tidy_link_destination_into(orvel_strbuf *url, orvel_slice raw) {
+  orvel_strbuf_reset(url);
   orvel_slice_trim(&raw);
+  append_unescaped(url, raw.bytes, raw.length);
+  orvel_strbuf_remove_backslashes(url);
+}
+
+unsigned char *tidy_link_destination(orvel_mem_allocator *allocator, orvel_slice raw) {
   orvel_strbuf url;
   orvel_strbuf_setup(allocator, &url, 0);
-  append_unescaped(&url, raw.bytes, raw.length);
-  orvel_strbuf_remove_backslashes(&url);
+  tidy_link_destination_into(&url, raw);
   return orvel_strbuf_take(&url);
 }
 
@@ -31,15 +42,21 @@ static bool is_title_delimiter_pair(unsigned char first, unsigned char last) {
   return (first == '"' && last == '"') || (first == '\'' && last == '\'') || (first == '(' && last == ')');
 }
 
-unsigned char *tidy_link_title(orvel_mem_allocator *allocator, orvel_slice raw) {
-  if (!raw.bytes || raw.length <= 0) return nullptr;
+bool tidy_link_title_into(orvel_strbuf *title, orvel_slice raw) {
+  orvel_strbuf_reset(title);
+  if (!raw.bytes || raw.length <= 0) return false;
   // A single byte cannot be both delimiters.
   if (raw.length >= 2 && is_title_delimiter_pair(raw.bytes[0], raw.bytes[raw.length - 1])) {
     raw = orvel_slice_sub(raw, 1, raw.length - 2);
   }
+  append_unescaped(title, raw.bytes, raw.length);
+  orvel_strbuf_remove_backslashes(title);
+  return true;
+}
+
+unsigned char *tidy_link_title(orvel_mem_allocator *allocator, orvel_slice raw) {
   orvel_strbuf title;
   orvel_strbuf_setup(allocator, &title, 0);
-  append_unescaped(&title, raw.bytes, raw.length);
-  orvel_strbuf_remove_backslashes(&title);
+  if (!tidy_link_title_into(&title, raw)) return nullptr;
   return orvel_strbuf_take(&title);
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "core/slice.h"
+#include "core/strbuf.h"
 #include "orvel.h"
 
 // Labels longer than this (in bytes, before normalization) never match.
@@ -29,6 +30,7 @@ struct orvel_reference_map {
   uint32_t entry_count;          // references added; distinct keys once by_label exists
   uint32_t cost_used;            // expansion cost charged by lookups so far
   uint32_t cost_limit;           // bound for cost_used; 0 means unlimited
+  orvel_strbuf lookup_key;       // the key of the current lookup, reused by every lookup
 };
 
 // Scanning state: the input and a byte position into it. The inline
@@ -54,11 +56,18 @@ orvel_reference *reference_map_find(orvel_reference_map *map, orvel_slice label)
 // Case-folded, trimmed, inner whitespace runs collapsed to one space; NULL
 // for a label that normalizes to nothing. Owned by the caller.
 unsigned char *fold_label_key(orvel_mem_allocator *allocator, orvel_slice label);
+// The same key written into key (replacing its content); false when the
+// label normalizes to nothing.
+bool fold_label_key_into(orvel_strbuf *key, orvel_slice label);
 // Trimmed, references decoded, backslash escapes removed; never NULL.
 unsigned char *tidy_link_destination(orvel_mem_allocator *allocator, orvel_slice raw);
 // Enclosing quotes or parentheses dropped, references decoded, backslash
 // escapes removed; NULL for an empty raw title.
 unsigned char *tidy_link_title(orvel_mem_allocator *allocator, orvel_slice raw);
+// The same two written into a buffer (replacing its content); the title's
+// returns false, leaving the buffer empty, where tidy_link_title gives NULL.
+void tidy_link_destination_into(orvel_strbuf *url, orvel_slice raw);
+bool tidy_link_title_into(orvel_strbuf *title, orvel_slice raw);
 
 // Reads one definition at the start of *input (which is not changed),
 // enters it into map and returns the bytes consumed including its line

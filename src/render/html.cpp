@@ -9,7 +9,9 @@
 #include "escape/escape.h"
 #include "orvel.h"
 #include "recognizers/recognizers.h"
+#include "tree/iter.h"
 #include "tree/node.h"
+#include "render/html.h"
 
 namespace {
 
@@ -26,20 +28,20 @@ struct html_writer {
 template <size_t N>
 inline void put(orvel_strbuf *out, const char (&literal)[N]) {
   constexpr int32_t n = static_cast<int32_t>(N - 1);
-  if (out->length + n >= out->capacity) orvel_strbuf_grow(out, out->length + n);
+  if (!strbuf_has_room(out, n)) orvel_strbuf_grow(out, out->length + n);
   memcpy(out->bytes + out->length, literal, n);
   out->length += n;
   out->bytes[out->length] = 0;
 }
 
 inline void put_byte(orvel_strbuf *out, unsigned char byte) {
-  if (out->length + 1 >= out->capacity) orvel_strbuf_grow(out, out->length + 1);
+  if (!strbuf_has_room(out, 1)) orvel_strbuf_grow(out, out->length + 1);
   out->bytes[out->length++] = byte;
   out->bytes[out->length] = 0;
 }
 
 inline void put_cstr(orvel_strbuf *out, const unsigned char *s) {
-  if (s) orvel_strbuf_append_cstr(out, reinterpret_cast<const char *>(s));
+  if (s) orvel_strbuf_put(out, s, static_cast<int32_t>(strlen(reinterpret_cast<const char *>(s))));
 }
 
 inline void escape_literal(orvel_strbuf *out, const orvel_node *node) {
@@ -51,7 +53,7 @@ inline void escape_cstr(orvel_strbuf *out, const unsigned char *s) {
 }
 
 inline void copy_literal(orvel_strbuf *out, const orvel_node *node) {
-  if (node->literal) orvel_strbuf_append(out, node->literal, node->literal_length);
+  if (node->literal) orvel_strbuf_put(out, node->literal, node->literal_length);
 }
 
 // Appends a line feed unless the output is empty or already ends a line.
@@ -307,23 +309,65 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
 
 }  // namespace
 
-extern "C" char *orvel_render_html(orvel_node *root, int options) {
+// Walks the tree depth-first with the walker's order of events (a leaf
+// type is entered and never exited; the walk stays inside root), following
+// the links directly: the writer does not change the tree.
+char *render_html_reserving(orvel_node *root, int options, int32_t reserve, bool consume) {
+  orvel_mem_allocator *mem = root->allocator;
   html_writer w;
-  orvel_strbuf_setup(root->allocator, &w.out, 0);
+  orvel_strbuf_setup(root->allocator, &w.out, reserve);
   w.options = options;
   w.alt_text_image = nullptr;
 
-  orvel_iter *iter = orvel_iter_new(root);
-  orvel_event_type event;
-  while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
-    orvel_node *node = orvel_iter_get_node(iter);
+  orvel_node *node = root;
+  orvel_event_type event = ORVEL_ITER_ENTER;
+  for (;;) {
     if (w.alt_text_image && w.alt_text_image != node) {
       write_alt_text(&w, node, event);
+    } else {
+      w.alt_text_image = nullptr;
+      write_node(&w, node, event);
+    }
+    if (event == ORVEL_ITER_ENTER && !node_type_is_leaf(node->type)) {
+      if (node->first_child != nullptr) {
+        node = node->first_child;
+      } else {
+        event = ORVEL_ITER_EXIT;
+      }
       continue;
     }
-    w.alt_text_image = nullptr;
-    write_node(&w, node, event);
+    // The node is done with: a leaf after its one event, a container on
+    // exit (its children are gone already).
+    orvel_node *done = node;
+    bool last = node == root;
+    if (last) {
+    } else if (node->next != nullptr) {
+      node = node->next;
+      event = ORVEL_ITER_ENTER;
+    } else if (node->parent != nullptr) {
+      node = node->parent;
+      event = ORVEL_ITER_EXIT;
+    } else {
+      last = true;
+    }
+    if (consume) {
+      if (node_type_is_leaf(done->type)) {
+        node_free_detached(done, mem);
+      } else {
+        node_release_strings(done, mem);
+        mem->release(done);
+      }
+    }
+    if (last) break;
   }
-  orvel_iter_free(iter);
+  // A reservation far beyond what was written is handed back.
+  if (reserve > 0 && w.out.capacity - w.out.length > w.out.length / 4 + 4096) {
+    w.out.bytes = static_cast<unsigned char *>(w.out.allocator->resize(w.out.bytes, static_cast<size_t>(w.out.length) + 1));
+    w.out.capacity = w.out.length + 1;
+  }
   return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
+}
+
+extern "C" char *orvel_render_html(orvel_node *root, int options) {
+  return render_html_reserving(root, options, 0, false);
 }

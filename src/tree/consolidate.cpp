@@ -34,9 +34,8 @@ extern "C" void orvel_consolidate_text_nodes(orvel_node *root) {
       orvel_node_free(sibling);
       sibling = following;
     }
-    mem->release(first->literal);
-    first->literal_length = merged.length;
-    first->literal = orvel_strbuf_take(&merged);
+    int32_t length = merged.length;
+    node_adopt_literal(first, orvel_strbuf_take(&merged), length);
   }
 
   orvel_strbuf_release(&merged);

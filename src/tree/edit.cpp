@@ -20,10 +20,12 @@ bool is_strict_ancestor(const orvel_node *node, const orvel_node *descendant) {
   return false;
 }
 
-void release_owned_strings(orvel_node *node, orvel_mem_allocator *mem) {
+}  // namespace
+
+void node_release_strings(orvel_node *node, orvel_mem_allocator *mem) {
   // Any node may own a literal: paragraphs and headings keep their raw
   // text there until inline parsing, so free it whatever the type.
-  mem->release(node->literal);
+  if (!(node->state_flags & NODE_FLAG_EMBEDDED_LITERAL)) mem->release(node->literal);
   switch (node->type) {
     case ORVEL_NODE_CODE_BLOCK:
       mem->release(node->as.code_block.fence_info);
@@ -42,8 +44,6 @@ void release_owned_strings(orvel_node *node, orvel_mem_allocator *mem) {
       break;
   }
 }
-
-}  // namespace
 
 bool node_can_contain(const orvel_node *parent, const orvel_node *child) {
   if (parent == nullptr || child == nullptr || parent == child) return false;
@@ -169,16 +169,21 @@ int orvel_node_append_child(orvel_node *node, orvel_node *child) {
   return 1;
 }
 
-// Frees without recursion or extra memory: each node's children are spliced
-// in front of its following sibling, so the subtree is consumed as a list.
 void orvel_node_free(orvel_node *node) {
   if (node == nullptr) return;
   node_detach(node);
+  node_free_detached(node, node->allocator);
+}
+
+}  // extern "C"
+
+// Frees without recursion or extra memory: each node's children are spliced
+// in front of its following sibling, so the subtree is consumed as a list.
+void node_free_detached(orvel_node *node, orvel_mem_allocator *mem) {
   node->next = nullptr;  // the former siblings are not ours to free
-  orvel_mem_allocator *mem = node->allocator;
   orvel_node *cur = node;
   while (cur != nullptr) {
-    release_owned_strings(cur, mem);
+    node_release_strings(cur, mem);
     orvel_node *following = cur->next;
     if (cur->first_child != nullptr) {
       cur->last_child->next = following;
@@ -188,5 +193,3 @@ void orvel_node_free(orvel_node *node) {
     cur = following;
   }
 }
-
-}  // extern "C"

@@ -62,10 +62,38 @@ int32_t replace_owned_string(orvel_mem_allocator *allocator, unsigned char **fie
   return length;
 }
 
+orvel_node *node_new_embedded(orvel_mem_allocator *mem, uint16_t type, const unsigned char *bytes, int32_t length) {
+  int32_t room = bytes != nullptr && length + 1 > NODE_EMBEDDED_MINIMUM ? length + 1 : NODE_EMBEDDED_MINIMUM;
+  // Only the record is cleared; the literal bytes are written below.
+  orvel_node *node = static_cast<orvel_node *>(mem->resize(nullptr, sizeof(orvel_node) + static_cast<size_t>(room)));
+  memset(node, 0, sizeof(orvel_node));
+  node->allocator = mem;
+  node->type = type;
+  if (bytes != nullptr) {
+    unsigned char *literal = reinterpret_cast<unsigned char *>(node + 1);
+    copy_short_or_long(literal, bytes, static_cast<size_t>(length));
+    literal[length] = 0;
+    node->literal = literal;
+    node->literal_length = length;
+    node->state_flags = NODE_FLAG_EMBEDDED_LITERAL;
+  }
+  return node;
+}
+
+void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length) {
+  if (node->state_flags & NODE_FLAG_EMBEDDED_LITERAL) {
+    node->state_flags &= static_cast<uint16_t>(~NODE_FLAG_EMBEDDED_LITERAL);
+  } else if (node->literal != nullptr) {
+    node->allocator->release(node->literal);
+  }
+  node->literal = bytes;
+  node->literal_length = length;
+}
+
 extern "C" {
 
 orvel_node *orvel_node_new_with_mem(orvel_node_type type, orvel_mem_allocator *mem) {
-  orvel_node *node = static_cast<orvel_node *>(mem->zeroed_alloc(1, sizeof(orvel_node)));
+  orvel_node *node = static_cast<orvel_node *>(allocate_record(mem, sizeof(orvel_node)));
   node->allocator = mem;
   node->type = (uint16_t)type;
   if (type == ORVEL_NODE_HEADING) {
@@ -116,6 +144,12 @@ const char *orvel_node_get_literal(orvel_node *node) {
 
 int orvel_node_set_literal(orvel_node *node, const char *content) {
   if (node == nullptr || !has_literal(node)) return 0;
+  if (node->state_flags & NODE_FLAG_EMBEDDED_LITERAL) {
+    // Embedded bytes are never released on their own, so they stay valid
+    // even as the source of the new value.
+    node->state_flags &= static_cast<uint16_t>(~NODE_FLAG_EMBEDDED_LITERAL);
+    node->literal = nullptr;
+  }
   node->literal_length = replace_owned_string(node->allocator, &node->literal, content);
   return 1;
 }

@@ -10,6 +10,10 @@ enum : uint16_t {
   NODE_FLAG_OPEN = 1,
   NODE_FLAG_TRAILING_BLANK = 2,
   NODE_FLAG_TRAILING_BLANK_KNOWN = 4,
+  // `literal` is not a block of its own: it lies in the node's allocation,
+  // right after the record, or (raw paragraph and heading text during
+  // parsing) in storage the parser owns. It is never released on its own.
+  NODE_FLAG_EMBEDDED_LITERAL = 8,
 };
 
 struct orvel_code_block_data {
@@ -75,6 +79,28 @@ struct orvel_node {
 
 inline bool node_is_block(const orvel_node *node) { return node->type >= ORVEL_NODE_DOCUMENT && node->type <= ORVEL_NODE_THEMATIC_BREAK; }
 inline bool node_is_inline(const orvel_node *node) { return node->type >= ORVEL_NODE_TEXT && node->type <= ORVEL_NODE_IMAGE; }
+
+// Bytes after the record that every node made by node_new_embedded has room
+// for, whatever its literal: enough for a delimiter run or a curly quote,
+// and within the allocation granule that holds the record anyway. Records
+// of that size can be reused for any node whose literal fits.
+enum : int32_t { NODE_EMBEDDED_MINIMUM = 8 };
+
+// A zeroed node of the given type whose literal, when bytes is not NULL, is
+// a copy of length bytes kept in the same allocation as the record. One
+// allocation instead of two, and the text sits next to the node it belongs to.
+orvel_node *node_new_embedded(orvel_mem_allocator *mem, uint16_t type, const unsigned char *bytes, int32_t length);
+// Releases, through mem, what the node owns apart from its record and its
+// children: the literal (unless embedded) and the strings of its type.
+// Fields are left dangling; the caller frees or reuses the record next.
+void node_release_strings(orvel_node *node, orvel_mem_allocator *mem);
+// Frees node and its descendants like orvel_node_free, but without
+// unlinking it from its parent and siblings, which must not be touched
+// (they may be freed already); the node's own next link is ignored.
+void node_free_detached(orvel_node *node, orvel_mem_allocator *mem);
+// Replaces the literal by bytes the node takes over (allocated from its
+// allocator, NUL-terminated), releasing the old one unless it was embedded.
+void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length);
 
 // Containment rule shared by the editing functions.
 bool node_can_contain(const orvel_node *parent, const orvel_node *child);
