@@ -21,7 +21,8 @@ static void parse_all_inlines(orvel_parser *parser) {
   inline_scan_state state;
   bool started = false;
   orvel_node *root = parser->document;
-  // Blocks hold no inline nodes yet, so the walk covers only the block tree.
+  // Paragraphs and headings are not descended into: the walk stays on the
+  // blocks while inline nodes appear below them.
   orvel_node *node = root;
   while (node != nullptr) {
     if (node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING) {
@@ -92,6 +93,7 @@ extern "C" char *orvel_markdown_to_html(const char *text, size_t length, int opt
   // that much up front saves growing (and copying) the output repeatedly.
   size_t estimate = length + length / 4 + 64;
   size_t cap = ORVEL_STRBUF_MAX_SIZE / 2;
-  // The tree is freed by the writer as it goes.
-  return render_html_reserving(document, options, static_cast<int32_t>(estimate < cap ? estimate : cap), true);
+  char *html = render_html_reserving(document, options, static_cast<int32_t>(estimate < cap ? estimate : cap));
+  orvel_node_free(document);
+  return html;
 }

@@ -15,11 +15,11 @@ struct orvel_reference_map;
 // A block of the storage that holds the raw text of paragraphs and headings
 // until inline parsing: packing the texts together costs one allocation per
 // many blocks instead of one per block.
+// The chunk's size bytes follow the record in the same allocation.
 struct raw_text_chunk {
   raw_text_chunk *previous;
   int32_t used;
   int32_t size;
-  unsigned char bytes[];
 };
 
 struct orvel_parser {

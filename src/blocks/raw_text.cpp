@@ -24,7 +24,7 @@ unsigned char *keep_raw_text(orvel_parser *parser, const unsigned char *bytes, i
     chunk->size = size;
     parser->raw_text = chunk;
   }
-  unsigned char *copy = chunk->bytes + chunk->used;
+  unsigned char *copy = reinterpret_cast<unsigned char *>(chunk + 1) + chunk->used;
   if (length > 0) memcpy(copy, bytes, static_cast<size_t>(length));
   copy[length] = 0;
   chunk->used += needed;

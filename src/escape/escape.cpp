@@ -55,18 +55,7 @@ static bool lies_in_buffer(const orvel_strbuf *buffer, const unsigned char *byte
   return buffer->capacity > 0 && at >= base && at < base + static_cast<uintptr_t>(buffer->capacity);
 }
 
-// Appends a run of source bytes. Escaping a buffer's own bytes goes
-// through the general append, which follows them when the buffer moves.
-template <bool from_own_storage>
-inline void append_run(orvel_strbuf *buffer, const unsigned char *bytes, int32_t n) {
-  if (from_own_storage) {
-    orvel_strbuf_append(buffer, bytes, n);
-  } else {
-    orvel_strbuf_put(buffer, bytes, n);
-  }
-}
-
-inline void append_literal(orvel_strbuf *buffer, const char *text, int32_t n) {
+static inline void append_literal(orvel_strbuf *buffer, const char *text, int32_t n) {
   orvel_strbuf_put(buffer, reinterpret_cast<const unsigned char *>(text), n);
 }
 
@@ -92,9 +81,10 @@ static int32_t plain_html_run(const unsigned char *bytes, int32_t length, const 
   return i;
 }
 
-template <bool from_own_storage>
-static void escape_html_runs(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length, const unsigned char *codes,
-                             bool strict) {
+// The source bytes must not lie in the buffer.
+static void escape_html_runs(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length, int strict) {
+  // Outside strict mode apostrophes and slashes are copied like plain bytes.
+  const unsigned char *codes = strict ? html_escape_codes.data() : html_escape_codes_lax.data();
   int32_t i = 0;
   while (i < length) {
     int32_t run_start = i;
@@ -103,7 +93,7 @@ static void escape_html_runs(orvel_strbuf *buffer, const unsigned char *bytes, i
     } else {
       i += plain_html_run(bytes + i, length - i, codes);
     }
-    append_run<from_own_storage>(buffer, bytes + run_start, i - run_start);
+    orvel_strbuf_put(buffer, bytes + run_start, i - run_start);
     if (i == length) break;
     const replacement &r = html_replacements[codes[bytes[i]]];
     append_literal(buffer, r.text, r.length);
@@ -111,25 +101,14 @@ static void escape_html_runs(orvel_strbuf *buffer, const unsigned char *bytes, i
   }
 }
 
-int escape_html_text(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length, int strict) {
-  // Outside strict mode apostrophes and slashes are copied like plain bytes.
-  const unsigned char *codes = strict ? html_escape_codes.data() : html_escape_codes_lax.data();
-  if (lies_in_buffer(buffer, bytes)) {
-    escape_html_runs<true>(buffer, bytes, length, codes, strict);
-  } else {
-    escape_html_runs<false>(buffer, bytes, length, codes, strict);
-  }
-  return 1;
-}
-
-template <bool from_own_storage>
+// The source bytes must not lie in the buffer.
 static void escape_url_runs(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length) {
   static const char hex_digits[] = "0123456789ABCDEF";
   int32_t i = 0;
   while (i < length) {
     int32_t run_start = i;
     while (i < length && url_safe_bytes[bytes[i]]) i++;
-    append_run<from_own_storage>(buffer, bytes + run_start, i - run_start);
+    orvel_strbuf_put(buffer, bytes + run_start, i - run_start);
     if (i == length) break;
     unsigned char c = bytes[i++];
     if (c == '&') {
@@ -143,11 +122,34 @@ static void escape_url_runs(orvel_strbuf *buffer, const unsigned char *bytes, in
   }
 }
 
-int escape_url_attribute(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length) {
+// Escaping a buffer's own bytes (never done by the writers) goes through a
+// copy, since growing the buffer would move them.
+template <typename escape_function, typename... options>
+static void escape_from_copy(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length, escape_function escape,
+                             options... option) {
+  orvel_strbuf copy;
+  orvel_strbuf_setup(buffer->allocator, &copy, 0);
+  orvel_strbuf_append(&copy, bytes, length);
+  escape(buffer, copy.bytes, copy.length, option...);
+  orvel_strbuf_release(&copy);
+}
+
+int escape_html_text(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length, int strict) {
+  if (length <= 0) return 1;
   if (lies_in_buffer(buffer, bytes)) {
-    escape_url_runs<true>(buffer, bytes, length);
+    escape_from_copy(buffer, bytes, length, escape_html_runs, strict);
   } else {
-    escape_url_runs<false>(buffer, bytes, length);
+    escape_html_runs(buffer, bytes, length, strict);
+  }
+  return 1;
+}
+
+int escape_url_attribute(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length) {
+  if (length <= 0) return 1;
+  if (lies_in_buffer(buffer, bytes)) {
+    escape_from_copy(buffer, bytes, length, escape_url_runs);
+  } else {
+    escape_url_runs(buffer, bytes, length);
   }
   return 1;
 }

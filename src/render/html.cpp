@@ -312,8 +312,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
 // Walks the tree depth-first with the walker's order of events (a leaf
 // type is entered and never exited; the walk stays inside root), following
 // the links directly: the writer does not change the tree.
-char *render_html_reserving(orvel_node *root, int options, int32_t reserve, bool consume) {
-  orvel_mem_allocator *mem = root->allocator;
+char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
   html_writer w;
   orvel_strbuf_setup(root->allocator, &w.out, reserve);
   w.options = options;
@@ -336,29 +335,16 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve, bool
       }
       continue;
     }
-    // The node is done with: a leaf after its one event, a container on
-    // exit (its children are gone already).
-    orvel_node *done = node;
-    bool last = node == root;
-    if (last) {
-    } else if (node->next != nullptr) {
+    if (node == root) break;
+    if (node->next != nullptr) {
       node = node->next;
       event = ORVEL_ITER_ENTER;
     } else if (node->parent != nullptr) {
       node = node->parent;
       event = ORVEL_ITER_EXIT;
     } else {
-      last = true;
+      break;
     }
-    if (consume) {
-      if (node_type_is_leaf(done->type)) {
-        node_free_detached(done, mem);
-      } else {
-        node_release_strings(done, mem);
-        mem->release(done);
-      }
-    }
-    if (last) break;
   }
   // A reservation far beyond what was written is handed back.
   if (reserve > 0 && w.out.capacity - w.out.length > w.out.length / 4 + 4096) {
@@ -368,6 +354,4 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve, bool
   return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
 }
 
-extern "C" char *orvel_render_html(orvel_node *root, int options) {
-  return render_html_reserving(root, options, 0, false);
-}
+extern "C" char *orvel_render_html(orvel_node *root, int options) { return render_html_reserving(root, options, 0); }

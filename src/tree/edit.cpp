@@ -169,18 +169,13 @@ int orvel_node_append_child(orvel_node *node, orvel_node *child) {
   return 1;
 }
 
+// Frees without recursion or extra memory: each node's children are spliced
+// in front of its following sibling, so the subtree is consumed as a list.
 void orvel_node_free(orvel_node *node) {
   if (node == nullptr) return;
   node_detach(node);
-  node_free_detached(node, node->allocator);
-}
-
-}  // extern "C"
-
-// Frees without recursion or extra memory: each node's children are spliced
-// in front of its following sibling, so the subtree is consumed as a list.
-void node_free_detached(orvel_node *node, orvel_mem_allocator *mem) {
   node->next = nullptr;  // the former siblings are not ours to free
+  orvel_mem_allocator *mem = node->allocator;
   orvel_node *cur = node;
   while (cur != nullptr) {
     node_release_strings(cur, mem);
@@ -193,3 +188,5 @@ void node_free_detached(orvel_node *node, orvel_mem_allocator *mem) {
     cur = following;
   }
 }
+
+}  // extern "C"

@@ -94,10 +94,6 @@ orvel_node *node_new_embedded(orvel_mem_allocator *mem, uint16_t type, const uns
 // children: the literal (unless embedded) and the strings of its type.
 // Fields are left dangling; the caller frees or reuses the record next.
 void node_release_strings(orvel_node *node, orvel_mem_allocator *mem);
-// Frees node and its descendants like orvel_node_free, but without
-// unlinking it from its parent and siblings, which must not be touched
-// (they may be freed already); the node's own next link is ignored.
-void node_free_detached(orvel_node *node, orvel_mem_allocator *mem);
 // Replaces the literal by bytes the node takes over (allocated from its
 // allocator, NUL-terminated), releasing the old one unless it was embedded.
 void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length);
