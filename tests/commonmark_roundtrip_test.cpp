@@ -8,6 +8,7 @@
 #include "core/utf8.h"
 #include "orvel.h"
 #include "support/examples.h"
+#include "support/validated_utf8.h"
 
 namespace {
 
@@ -71,16 +72,6 @@ TEST(CommonMarkRoundTrip, ConformanceExamples) {
     }
   }
   EXPECT_EQ(checked, 2 * 652 - 6 - 12);
-}
-
-std::string validated(const std::string &bytes) {
-  orvel_strbuf buffer;
-  orvel_strbuf_setup(orvel_get_default_mem_allocator(), &buffer, 0);
-  utf8_append_validated(&buffer, reinterpret_cast<const unsigned char *>(bytes.data()),
-                        static_cast<int32_t>(bytes.size()));
-  std::string result(reinterpret_cast<char *>(buffer.bytes), static_cast<size_t>(buffer.length));
-  orvel_strbuf_release(&buffer);
-  return result;
 }
 
 // Ill-formed UTF-8 in the tree is written as U+FFFD and the text after it

@@ -9,6 +9,7 @@
 #include "orvel.h"
 #include "support/examples.h"
 #include "support/external_tool.h"
+#include "support/render.h"
 
 namespace {
 
@@ -19,13 +20,8 @@ struct latex_case {
   int width;
 };
 
-std::string render_latex(const std::string &markdown, int options, int width) {
-  orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
-  char *text = orvel_render_latex(doc, options, width);
-  std::string result(text);
-  orvel_get_default_mem_allocator()->release(text);
-  orvel_node_free(doc);
-  return result;
+std::string render_latex(const std::string &markdown, int options = 0, int width = 0) {
+  return render_markdown(markdown, orvel_render_latex, options, width);
 }
 
 // The writer emits a body; a document supplies the preamble. Images are

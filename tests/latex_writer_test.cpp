@@ -6,16 +6,12 @@
 
 #include "orvel.h"
 #include "support/counting_allocator.h"
+#include "support/render.h"
 
 namespace {
 
 std::string render_latex(const std::string &markdown, int options = 0, int width = 0) {
-  orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
-  char *text = orvel_render_latex(doc, options, width);
-  std::string result(text);
-  orvel_get_default_mem_allocator()->release(text);
-  orvel_node_free(doc);
-  return result;
+  return render_markdown(markdown, orvel_render_latex, options, width);
 }
 
 struct latex_expectation {

@@ -10,6 +10,7 @@
 #include "orvel.h"
 #include "support/examples.h"
 #include "support/external_tool.h"
+#include "support/render.h"
 
 namespace {
 
@@ -20,13 +21,8 @@ struct man_case {
   int width;
 };
 
-std::string render_man(const std::string &markdown, int options, int width) {
-  orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
-  char *text = orvel_render_man(doc, options, width);
-  std::string result(text);
-  orvel_get_default_mem_allocator()->release(text);
-  orvel_node_free(doc);
-  return result;
+std::string render_man(const std::string &markdown, int options = 0, int width = 0) {
+  return render_markdown(markdown, orvel_render_man, options, width);
 }
 
 const char *groff_command = "groff -Kutf8 -man -ww -Wbreak -z -Tutf8";

@@ -9,6 +9,7 @@
 #include "core/utf8.h"
 #include "orvel.h"
 #include "render/text_renderer.h"
+#include "support/validated_utf8.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ std::string render(int width, script body, escape_char_fn escape = plain_escape)
 void set_prefix(orvel_renderer *renderer, const char *prefix) {
   orvel_strbuf_reset(renderer->line_prefix);
   orvel_strbuf_append_cstr(renderer->line_prefix, prefix);
-}
-
-std::string validated(const std::string &bytes) {
-  orvel_strbuf buffer;
-  orvel_strbuf_setup(orvel_get_default_mem_allocator(), &buffer, 0);
-  utf8_append_validated(&buffer, reinterpret_cast<const unsigned char *>(bytes.data()),
-                        static_cast<int32_t>(bytes.size()));
-  std::string result(reinterpret_cast<char *>(buffer.bytes), static_cast<size_t>(buffer.length));
-  orvel_strbuf_release(&buffer);
-  return result;
 }
 
 TEST(TextRenderer, NothingWrittenGivesOneLineFeed) {

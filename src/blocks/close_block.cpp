@@ -2,10 +2,9 @@
 // gathered for it into its final content.
 #include "blocks/parser.h"
 
+#include "core/ascii.h"
 #include "escape/entities.h"
 #include "inlines/references.h"
-
-static inline bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
 
 static void set_end_position(orvel_parser *parser, orvel_node *block, bool ends_on_this_line) {
   const orvel_strbuf *line = &parser->line_buf;
@@ -73,7 +72,7 @@ bool strip_reference_definitions(orvel_parser *parser) {
   if (text->length == 0) return false;
   const unsigned char *bytes = text->bytes;
   int32_t i = 0;
-  while (bytes[i] == ' ' || bytes[i] == '\t') i++;
+  while (is_space_or_tab(bytes[i])) i++;
   return !(i >= text->length || is_line_end(bytes[i]));
 }
 

@@ -7,6 +7,7 @@
 #include "inlines/inlines.h"
 #include "inlines/references.h"
 #include "render/html.h"
+#include "tree/iter.h"
 
 static void close_all_blocks(orvel_parser *parser) {
   while (parser->tip != parser->document) parser->tip = close_block(parser, parser->tip, false);
@@ -39,9 +40,7 @@ static void parse_all_inlines(orvel_parser *parser) {
       node = node->first_child;
       continue;
     }
-    while (node != root && node->next == nullptr) node = node->parent;
-    if (node == root) break;
-    node = node->next;
+    node = next_skipping_children(node, root);
   }
   if (started) release_inline_scan(&state);
 }

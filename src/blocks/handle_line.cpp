@@ -6,9 +6,7 @@
 #include "core/memory.h"
 #include "core/utf8.h"
 #include "recognizers/recognizers.h"
-
-static inline bool is_space_or_tab(unsigned char c) { return c == ' ' || c == '\t'; }
-static inline bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
+#include "tree/link.h"
 
 // Offset of the line ending that closes the line (the slice always ends
 // with one line feed, possibly preceded by a carriage return).
@@ -38,14 +36,7 @@ orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t 
   node->start_line = parser->line_counter;
   node->end_line = parser->line_counter;
   node->start_column = start_column;
-  node->parent = parent;
-  node->previous = parent->last_child;
-  if (parent->last_child != nullptr) {
-    parent->last_child->next = node;
-  } else {
-    parent->first_child = node;
-  }
-  parent->last_child = node;
+  link_last_child(parent, node);
   return node;
 }
 
@@ -60,6 +51,12 @@ void strip_closing_hashes(orvel_slice *line) {
     while (n > 0 && ascii_is_space(bytes[n - 1])) n--;
   }
   line->length = n;
+}
+
+// Whether nothing but spaces and tabs lies between i and the line's end.
+static bool only_blanks_from(const unsigned char *bytes, int32_t i) {
+  while (is_space_or_tab(bytes[i])) i++;
+  return is_line_end(bytes[i]) || bytes[i] == 0;
 }
 
 // Reads a list marker at nonblank_pos into *record and consumes it with the
@@ -77,9 +74,7 @@ static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, cons
   if ((c == '*' || c == '+' || c == '-') && ascii_is_space(bytes[pos + 1])) {
     if (interrupts_paragraph) {
       // An empty item cannot interrupt a paragraph.
-      int32_t i = pos + 1;
-      while (is_space_or_tab(bytes[i])) i++;
-      if (is_line_end(bytes[i]) || bytes[i] == 0) return false;
+      if (only_blanks_from(bytes, pos + 1)) return false;
     }
     record->list_type = ORVEL_LIST_BULLET;
     record->list_delim = ORVEL_DELIM_NONE;
@@ -96,10 +91,7 @@ static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, cons
     unsigned char delim = bytes[pos + digits];
     if ((delim != '.' && delim != ')') || !ascii_is_space(bytes[pos + digits + 1])) return false;
     if (interrupts_paragraph) {
-      if (start != 1) return false;
-      int32_t i = pos + digits + 1;
-      while (is_space_or_tab(bytes[i])) i++;
-      if (is_line_end(bytes[i]) || bytes[i] == 0) return false;
+      if (start != 1 || only_blanks_from(bytes, pos + digits + 1)) return false;
     }
     record->list_type = ORVEL_LIST_ORDERED;
     record->list_delim = delim == '.' ? ORVEL_DELIM_PERIOD : ORVEL_DELIM_PAREN;

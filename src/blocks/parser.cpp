@@ -31,28 +31,12 @@ extern "C" orvel_parser *orvel_parser_new(int options) {
   return orvel_parser_new_with_mem(options, orvel_get_default_mem_allocator());
 }
 
-// Paragraphs and headings hold their raw text in `literal` until inline
-// parsing, and node freeing does not know about it: release it by hand
-// before freeing a document that was never finished.
-static void release_raw_block_text(orvel_node *root) {
-  orvel_node *node = root;
-  while (node != nullptr) {
-    if (node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING) drop_raw_text(node);
-    if (node->first_child != nullptr) {
-      node = node->first_child;
-      continue;
-    }
-    while (node != root && node->next == nullptr) node = node->parent;
-    if (node == root) break;
-    node = node->next;
-  }
-}
-
 extern "C" void orvel_parser_free(orvel_parser *parser) {
   if (parser == nullptr) return;
   if (!parser->finished) {
-    // The caller never received the document, so it is still ours.
-    release_raw_block_text(parser->document);
+    // The caller never received the document, so it is still ours. Raw
+    // paragraph and heading text kept in the parser's storage is marked
+    // embedded, so freeing the nodes leaves it to release_raw_text below.
     orvel_node_free(parser->document);
     orvel_strbuf_release(&parser->text_buf);
   }

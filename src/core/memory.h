@@ -1,6 +1,8 @@
-// The default allocator and the fatal-failure path shared by the library.
+// The default allocator, the fatal-failure path and the allocation helpers
+// shared by the library.
 #pragma once
 
+#include <stdint.h>
 #include <string.h>
 
 #include "orvel.h"
@@ -20,4 +22,15 @@ inline void *allocate_record(orvel_mem_allocator *mem, size_t size) {
   void *block = mem->resize(nullptr, size);
   memset(block, 0, size);
   return block;
+}
+
+// Grows the array *items (through allocator) so that it holds at least
+// needed entries; the capacity doubles from 8, up to the largest int32_t.
+template <typename T>
+void reserve_array(orvel_mem_allocator *allocator, T **items, int32_t *capacity, int32_t needed) {
+  if (needed <= *capacity) return;
+  int32_t grown = *capacity < 8 ? 8 : *capacity;
+  while (grown < needed) grown = grown > 0x3FFFFFFF ? 0x7FFFFFFF : grown * 2;
+  *items = static_cast<T *>(allocator->resize(*items, static_cast<size_t>(grown) * sizeof(T)));
+  *capacity = grown;
 }

@@ -27,37 +27,29 @@ inline bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 inline void append_replacement(orvel_strbuf *dest) { orvel_strbuf_append(dest, replacement_character, 3); }
 
-// Number of bytes at p (length 'left' > 0, first byte >= 0x80 or zero) that
-// form one ill-formed sequence to be replaced, or 0 when p starts a valid
-// sequence; *valid_length receives the length of a valid sequence.
-int32_t invalid_prefix_length(const unsigned char *p, int32_t left, int32_t *valid_length) {
-  unsigned char lead = p[0];
+}  // namespace
+
+int32_t utf8_ill_formed_length(const unsigned char *bytes, int32_t available) {
+  unsigned char lead = bytes[0];
   if (lead == 0) return 1;
+  if (lead < 0x80) return 0;
   int32_t n = utf8_sequence_length_table[lead];
   if (n == 0) return 1;
-  if (left < n) return left;  // cut short by the end of the line
-  switch (n) {
-    case 2:
-      if (!is_continuation(p[1])) return 1;
-      if (lead < 0xC2) return 2;
-      break;
-    case 3:
-      if (!is_continuation(p[1])) return 1;
-      if (!is_continuation(p[2])) return 2;
-      if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0)) return 3;
-      break;
-    default:
-      if (!is_continuation(p[1])) return 1;
-      if (!is_continuation(p[2])) return 2;
-      if (!is_continuation(p[3])) return 3;
-      if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] > 0x8F) || lead > 0xF4) return 4;
-      break;
+  // A sequence cut short by the end of the text takes the rest with it.
+  if (available < n) return available;
+  if (!is_continuation(bytes[1])) return 1;
+  if (n == 2) return lead < 0xC2 ? 2 : 0;
+  if (!is_continuation(bytes[2])) return 2;
+  if (n == 3) {
+    bool overlong = lead == 0xE0 && bytes[1] < 0xA0;
+    bool surrogate = lead == 0xED && bytes[1] >= 0xA0;
+    return overlong || surrogate ? 3 : 0;
   }
-  *valid_length = n;
-  return 0;
+  if (!is_continuation(bytes[3])) return 3;
+  bool overlong = lead == 0xF0 && bytes[1] < 0x90;
+  bool too_large = (lead == 0xF4 && bytes[1] > 0x8F) || lead > 0xF4;
+  return overlong || too_large ? 4 : 0;
 }
-
-}  // namespace
 
 void utf8_append_validated(orvel_strbuf *dest, const unsigned char *bytes, int32_t length) {
   if (bytes == nullptr || length <= 0) return;
@@ -69,10 +61,9 @@ void utf8_append_validated(orvel_strbuf *dest, const unsigned char *bytes, int32
       i++;
       continue;
     }
-    int32_t valid_length = 0;
-    int32_t bad = invalid_prefix_length(bytes + i, length - i, &valid_length);
+    int32_t bad = utf8_ill_formed_length(bytes + i, length - i);
     if (bad == 0) {
-      i += valid_length;
+      i += utf8_sequence_length_table[b];
       continue;
     }
     orvel_strbuf_append(dest, bytes + run_start, i - run_start);

@@ -9,6 +9,11 @@ extern const int8_t utf8_sequence_length_table[256];
 
 // Appends bytes with every ill-formed sequence replaced by U+FFFD.
 void utf8_append_validated(orvel_strbuf *dest, const unsigned char *bytes, int32_t length);
+// 0 when a well-formed sequence starts at bytes, otherwise the number of
+// bytes that make up one ill-formed sequence there (NUL counts as one), which
+// is replaced by one U+FFFD. available >= 1. The writers cut ill-formed text
+// with it too, so the same bytes give the same text wherever they are shown.
+int32_t utf8_ill_formed_length(const unsigned char *bytes, int32_t available);
 // Decodes one code point; returns its length (1..4) or -1 (and *code_point
 // = -1). available < 0 means the length is not tested.
 int32_t utf8_read_code_point(const unsigned char *bytes, int32_t available, int32_t *code_point);

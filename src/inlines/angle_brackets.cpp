@@ -37,6 +37,28 @@ static bool terminator_at(const inline_scan_state *state, int32_t pos, const cha
   return pos + n <= state->text.length && memcmp(state->text.bytes + pos, terminator, (size_t)n) == 0;
 }
 
+// Length from p (the byte after "<") of a CDATA section, declaration or
+// processing instruction whose opening ends at body_start: the body measures
+// from there and must be followed by terminator. The recognizers measure the
+// body and leave the terminator to us. A body not followed by its terminator
+// ran into the end of the text (so no later construct of that kind can end
+// either) or into ill-formed UTF-8 or a NUL, which no construct may contain.
+// The kind is then not tried again in this text, so that each of the three
+// is scanned to its stopping point at most once. An empty body counts only
+// where the construct allows one.
+static int32_t match_terminated_html(inline_scan_state *state, int32_t p, int32_t body_start, orvel_recognizer body,
+                                     const char *terminator, uint32_t skip_flag, bool empty_body_ok) {
+  if (state->html_skip_flags & skip_flag) return 0;
+  int32_t n = match_at(body, &state->text, body_start);
+  state->work_steps += n;
+  if (n == 0 && !empty_body_ok) return 0;
+  if (!terminator_at(state, body_start + n, terminator)) {
+    state->html_skip_flags |= skip_flag;
+    return 0;
+  }
+  return body_start - p + n + (int32_t)strlen(terminator);
+}
+
 // Length from p (the byte after "<") of the raw HTML starting there, or 0.
 static int32_t match_raw_html(inline_scan_state *state, int32_t p) {
   const orvel_slice *text = &state->text;
@@ -47,43 +69,14 @@ static int32_t match_raw_html(inline_scan_state *state, int32_t p) {
     int32_t n = match_at(match_comment_rest, text, p + 2);
     return n > 0 ? n + 2 : 0;
   }
-  // The recognizers for the three forms below measure the body and leave
-  // the terminator to us. A body not followed by its terminator ran into
-  // the end of the text (so no later construct of that kind can end either)
-  // or into ill-formed UTF-8 or a NUL, which no construct may contain. The
-  // kind is then not tried again in this text, so that each of the three is
-  // scanned to its stopping point at most once.
   if (b == '!' && next == '[') {
-    if (state->html_skip_flags & HTML_SKIP_CDATA) return 0;
-    int32_t n = match_at(match_cdata_rest, text, p + 2);
-    state->work_steps += n;
-    if (n == 0) return 0;
-    if (!terminator_at(state, p + 2 + n, "]]>")) {
-      state->html_skip_flags |= HTML_SKIP_CDATA;
-      return 0;
-    }
-    return n + 5;
+    return match_terminated_html(state, p, p + 2, match_cdata_rest, "]]>", HTML_SKIP_CDATA, false);
   }
   if (b == '!') {
-    if (state->html_skip_flags & HTML_SKIP_DECLARATION) return 0;
-    int32_t n = match_at(match_declaration_rest, text, p + 1);
-    state->work_steps += n;
-    if (n == 0) return 0;
-    if (!terminator_at(state, p + 1 + n, ">")) {
-      state->html_skip_flags |= HTML_SKIP_DECLARATION;
-      return 0;
-    }
-    return n + 2;
+    return match_terminated_html(state, p, p + 1, match_declaration_rest, ">", HTML_SKIP_DECLARATION, false);
   }
   if (b == '?') {
-    if (state->html_skip_flags & HTML_SKIP_INSTRUCTION) return 0;
-    int32_t n = match_at(match_instruction_rest, text, p + 1);
-    state->work_steps += n;
-    if (!terminator_at(state, p + 1 + n, "?>")) {
-      state->html_skip_flags |= HTML_SKIP_INSTRUCTION;
-      return 0;
-    }
-    return n + 3;
+    return match_terminated_html(state, p, p + 1, match_instruction_rest, "?>", HTML_SKIP_INSTRUCTION, true);
   }
   return match_at(match_element_tag, text, p);
 }

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "inlines/inline_scan.h"
+#include "tree/iter.h"
 
 void place_inline(const inline_scan_state *state, orvel_node *node, int32_t a, int32_t b) {
   int32_t shift = 1 + state->base_column + state->line_offset;
@@ -76,9 +77,7 @@ void merge_adjacent_text(inline_scan_state *state) {
       node = node->first_child;
       continue;
     }
-    while (node != block && node->next == nullptr) node = node->parent;
-    if (node == block) break;
-    node = node->next;
+    node = next_skipping_children(node, block);
   }
 }
 
@@ -155,42 +154,6 @@ orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t 
   node->literal = orvel_strbuf_take(buffer);
   place_inline(state, node, a, b);
   return node;
-}
-
-void link_last_child(orvel_node *parent, orvel_node *child) {
-  child->parent = parent;
-  child->next = nullptr;
-  child->previous = parent->last_child;
-  if (parent->last_child != nullptr) {
-    parent->last_child->next = child;
-  } else {
-    parent->first_child = child;
-  }
-  parent->last_child = child;
-}
-
-void link_before(orvel_node *anchor, orvel_node *node) {
-  node->parent = anchor->parent;
-  node->next = anchor;
-  node->previous = anchor->previous;
-  if (anchor->previous != nullptr) {
-    anchor->previous->next = node;
-  } else if (anchor->parent != nullptr) {
-    anchor->parent->first_child = node;
-  }
-  anchor->previous = node;
-}
-
-void link_after(orvel_node *anchor, orvel_node *node) {
-  node->parent = anchor->parent;
-  node->previous = anchor;
-  node->next = anchor->next;
-  if (anchor->next != nullptr) {
-    anchor->next->previous = node;
-  } else if (anchor->parent != nullptr) {
-    anchor->parent->last_child = node;
-  }
-  anchor->next = node;
 }
 
 void move_siblings_into(inline_scan_state *state, orvel_node *first, orvel_node *stop, orvel_node *parent) {

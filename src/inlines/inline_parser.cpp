@@ -175,7 +175,7 @@ orvel_node *on_text_run(inline_scan_state *state, int options) {
   state->work_steps += end - start;
   int32_t kept = end;
   // Spaces before a line ending belong to the break, not to the text.
-  if (end < length && (text[end] == '\n' || text[end] == '\r')) {
+  if (end < length && is_line_end(text[end])) {
     while (kept > start && ascii_is_space((char)text[kept - 1])) kept--;
   }
   state->cursor_pos = end;

@@ -8,6 +8,7 @@
 #include "core/slice.h"
 #include "core/strbuf.h"
 #include "orvel.h"
+#include "tree/link.h"
 #include "tree/node.h"
 
 struct orvel_reference_map;
@@ -140,11 +141,6 @@ orvel_node *end_plain_text(inline_scan_state *state, int32_t b);
 // Turns the gathered plain text into a text node appended to the block.
 void flush_plain_text(inline_scan_state *state);
 
-// Tree surgery without the containment walk of the exported editing
-// functions: the parser only ever puts inline nodes into inline containers.
-void link_last_child(orvel_node *parent, orvel_node *child);
-void link_before(orvel_node *anchor, orvel_node *node);
-void link_after(orvel_node *anchor, orvel_node *node);
 // Moves first and its following siblings, up to but not including stop
 // (NULL: to the last sibling), to the end of parent's children.
 void move_siblings_into(inline_scan_state *state, orvel_node *first, orvel_node *stop, orvel_node *parent);

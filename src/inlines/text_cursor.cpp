@@ -10,7 +10,7 @@ static inline int cursor_byte(const text_cursor *cursor) {
 void skip_spaces_tabs(text_cursor *cursor) {
   const orvel_slice *text = &cursor->text;
   int32_t pos = cursor->cursor_pos;
-  while (pos < text->length && (text->bytes[pos] == ' ' || text->bytes[pos] == '\t')) pos++;
+  while (pos < text->length && is_space_or_tab(text->bytes[pos])) pos++;
   cursor->cursor_pos = pos;
 }
 

@@ -1,12 +1,10 @@
 // Line-start recognizers of the block parser: ATX heading markers, setext
 // underlines and code fences. Each line reaches them ending in \n or \r.
+#include "core/ascii.h"
 #include "recognizers/recognizers.h"
 #include "recognizers/utf8_sequence.h"
 
 namespace {
-
-inline bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
-inline bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 inline int32_t run_of(const unsigned char *p, unsigned char c) {
   int32_t n = 0;
@@ -46,9 +44,9 @@ int32_t match_atx_marker(const unsigned char *input) {
   if (n == 0 || n > 6) return 0;
   unsigned char c = input[n];
   if (is_line_end(c)) return n + 1;
-  if (!is_blank(c)) return 0;
+  if (!is_space_or_tab(c)) return 0;
   int32_t i = n + 1;
-  while (is_blank(input[i])) i++;
+  while (is_space_or_tab(input[i])) i++;
   return i;
 }
 
@@ -56,7 +54,7 @@ int32_t classify_setext_underline(const unsigned char *input) {
   unsigned char c = input[0];
   if (c != '=' && c != '-') return 0;
   int32_t i = run_of(input, c);
-  while (is_blank(input[i])) i++;
+  while (is_space_or_tab(input[i])) i++;
   if (!is_line_end(input[i])) return 0;
   return c == '=' ? 1 : 2;
 }
@@ -89,6 +87,6 @@ int32_t match_fence_close(const unsigned char *input) {
   int32_t n = run_of(input, c);
   if (n < 3) return 0;
   int32_t i = n;
-  while (is_blank(input[i])) i++;
+  while (is_space_or_tab(input[i])) i++;
   return is_line_end(input[i]) ? n : 0;
 }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/memory.h"
 #include "recognizers/recognizers.h"
 #include "tree/node.h"
 
@@ -66,12 +67,7 @@ bool block_is_in_tight_item(const orvel_node *block) {
 }
 
 void push_item(commonmark_state *state, int64_t number, int32_t width) {
-  if (state->item_count == state->item_capacity) {
-    int32_t capacity = state->item_capacity ? state->item_capacity * 2 : 16;
-    state->items = static_cast<item_frame *>(
-        state->allocator->resize(state->items, static_cast<size_t>(capacity) * sizeof(item_frame)));
-    state->item_capacity = capacity;
-  }
+  reserve_array(state->allocator, &state->items, &state->item_capacity, state->item_count + 1);
   state->items[state->item_count++] = item_frame{number, width};
 }
 
@@ -97,19 +93,15 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scr
   const char *delim = orvel_node_get_list_delim(item->parent) == ORVEL_DELIM_PAREN ? ")" : ".";
   // A marker has at most nine digits; past that, repeat the largest one, as
   // only the first item's number is read back anyway.
-  long long shown = *number > 999999999 ? 999999999 : *number;
-  snprintf(scratch, sizeof scratch, "%lld%s%s", shown, delim, shown < 10 ? "  " : " ");
+  // Numbers are never negative (list starts are not).
+  unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
+  snprintf(scratch, sizeof scratch, "%u%s%s", shown, delim, shown < 10 ? "  " : " ");
   return static_cast<int32_t>(strlen(scratch));
 }
 
-void write_raw_text(orvel_renderer *renderer, const char *text) { write_text(renderer, text, false, ESCAPE_RAW); }
-
+// An unset string writes "", which still flushes pending line ends.
 void write_raw_text(orvel_renderer *renderer, const unsigned char *text) {
-  write_text(renderer, text ? text : reinterpret_cast<const unsigned char *>(""), false, ESCAPE_RAW);
-}
-
-const unsigned char *string_or_empty(const unsigned char *text) {
-  return text ? text : reinterpret_cast<const unsigned char *>("");
+  write_text(renderer, text_or_empty(text), false, ESCAPE_RAW);
 }
 
 // Writes count copies of byte as raw text, in pieces.
@@ -137,7 +129,7 @@ int32_t longest_run(const unsigned char *text, int32_t length, unsigned char byt
 void render_code_block(orvel_renderer *renderer, orvel_node *node) {
   orvel_node *parent = node->parent;
   if (!(parent && parent->type == ORVEL_NODE_ITEM && parent->first_child == node)) request_blank_line(renderer);
-  const unsigned char *info = string_or_empty(node->as.code_block.fence_info);
+  const unsigned char *info = text_or_empty(node->as.code_block.fence_info);
   char fence_byte = strchr(reinterpret_cast<const char *>(info), '`') ? '~' : '`';
   int32_t run = longest_run(node->literal, node->literal_length, static_cast<unsigned char>(fence_byte));
   int32_t fence_length = run + 1 > 3 ? run + 1 : 3;
@@ -170,7 +162,7 @@ int32_t code_span_fence_length(const unsigned char *text, int32_t length) {
 }
 
 void render_code_span(orvel_renderer *renderer, orvel_node *node, bool allow_wrap) {
-  const unsigned char *literal = string_or_empty(node->literal);
+  const unsigned char *literal = text_or_empty(node->literal);
   int32_t length = node->literal_length;
   int32_t fence = code_span_fence_length(literal, length);
   bool all_spaces = true;
@@ -203,7 +195,7 @@ bool is_autolink(orvel_node *link) {
 
 void render_link_tail(orvel_renderer *renderer, orvel_node *node, bool title_may_wrap) {
   write_raw_text(renderer, "](");
-  write_text(renderer, string_or_empty(node->as.link.url), false, ESCAPE_URL);
+  write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
   const unsigned char *title = node->as.link.title;
   if (title && title[0]) {
     write_text(renderer, " \"", title_may_wrap, ESCAPE_RAW);
@@ -324,7 +316,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       request_blank_line(renderer);
       break;
     case ORVEL_NODE_TEXT:
-      write_text(renderer, string_or_empty(node->literal), allow_wrap, ESCAPE_BODY);
+      write_text(renderer, text_or_empty(node->literal), allow_wrap, ESCAPE_BODY);
       break;
     case ORVEL_NODE_SOFTBREAK:
       render_soft_break(renderer, options, allow_wrap);

@@ -34,12 +34,6 @@ inline void put(orvel_strbuf *out, const char (&literal)[N]) {
   out->bytes[out->length] = 0;
 }
 
-inline void put_byte(orvel_strbuf *out, unsigned char byte) {
-  if (!strbuf_has_room(out, 1)) orvel_strbuf_grow(out, out->length + 1);
-  out->bytes[out->length++] = byte;
-  out->bytes[out->length] = 0;
-}
-
 inline void put_cstr(orvel_strbuf *out, const unsigned char *s) {
   if (s) orvel_strbuf_put(out, s, static_cast<int32_t>(strlen(reinterpret_cast<const char *>(s))));
 }
@@ -58,7 +52,7 @@ inline void copy_literal(orvel_strbuf *out, const orvel_node *node) {
 
 // Appends a line feed unless the output is empty or already ends a line.
 void start_fresh_line(orvel_strbuf *out) {
-  if (out->length > 0 && out->bytes[out->length - 1] != '\n') put_byte(out, '\n');
+  if (out->length > 0 && out->bytes[out->length - 1] != '\n') orvel_strbuf_append_byte(out, '\n');
 }
 
 void write_sourcepos_attribute(orvel_strbuf *out, const orvel_node *node, int options) {
@@ -113,7 +107,7 @@ void write_alt_text(html_writer *w, const orvel_node *node, orvel_event_type eve
       break;
     case ORVEL_NODE_SOFTBREAK:
     case ORVEL_NODE_LINEBREAK:
-      put_byte(&w->out, ' ');
+      orvel_strbuf_append_byte(&w->out, ' ');
       break;
     default:
       break;
@@ -134,9 +128,9 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       if (options & ORVEL_OPT_HARD_BREAKS)
         put(out, "<br />\n");
       else if (options & ORVEL_OPT_NO_BREAKS)
-        put_byte(out, ' ');
+        orvel_strbuf_append_byte(out, ' ');
       else
-        put_byte(out, '\n');
+        orvel_strbuf_append_byte(out, '\n');
       break;
 
     case ORVEL_NODE_LINEBREAK:
@@ -209,7 +203,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
         start_fresh_line(out);
         put(out, "<p");
         write_sourcepos_attribute(out, node, options);
-        put_byte(out, '>');
+        orvel_strbuf_append_byte(out, '>');
       } else {
         put(out, "</p>\n");
       }
@@ -220,12 +214,12 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       if (entering) {
         start_fresh_line(out);
         put(out, "<h");
-        put_byte(out, '0' + level);
+        orvel_strbuf_append_byte(out, '0' + level);
         write_sourcepos_attribute(out, node, options);
-        put_byte(out, '>');
+        orvel_strbuf_append_byte(out, '>');
       } else {
         put(out, "</h");
-        put_byte(out, '0' + level);
+        orvel_strbuf_append_byte(out, '0' + level);
         put(out, ">\n");
       }
       break;
@@ -236,7 +230,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
         start_fresh_line(out);
         put(out, "<li");
         write_sourcepos_attribute(out, node, options);
-        put_byte(out, '>');
+        orvel_strbuf_append_byte(out, '>');
       } else {
         put(out, "</li>\n");
       }

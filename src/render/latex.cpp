@@ -10,16 +10,6 @@
 #include "render/text_renderer.h"
 #include "tree/node.h"
 
-static void out(orvel_renderer *renderer, const char *text) { write_text(renderer, text, false, ESCAPE_RAW); }
-
-static const unsigned char *text_or_empty(const unsigned char *text) {
-  return text ? text : reinterpret_cast<const unsigned char *>("");
-}
-
-static void write_custom(orvel_renderer *renderer, const unsigned char *text) {
-  if (text && text[0]) out(renderer, reinterpret_cast<const char *>(text));
-}
-
 static const char *sectioning_command(int32_t level) {
   switch (level) {
     case 1: return "\\section";
@@ -56,7 +46,7 @@ static bool has_visible_text(const unsigned char *text) {
 
 static void write_line_break(orvel_renderer *renderer, latex_writer_state *state) {
   // "\\" with no line begun yet has no line to end.
-  out(renderer, state->horizontal_mode ? "\\\\" : "\\mbox{}\\\\");
+  write_raw_text(renderer, state->horizontal_mode ? "\\\\" : "\\mbox{}\\\\");
   request_newline(renderer);
   state->horizontal_mode = true;
 }
@@ -81,7 +71,7 @@ static bool only_html_blocks(const orvel_node *node, bool forward) {
 
 static void enter_list(orvel_renderer *renderer, latex_writer_state *state, const orvel_node *list) {
   bool ordered = is_ordered_list(list);
-  out(renderer, ordered ? "\\begin{enumerate}" : "\\begin{itemize}");
+  write_raw_text(renderer, ordered ? "\\begin{enumerate}" : "\\begin{itemize}");
   request_newline(renderer);
   if (ordered) state->open_ordered_lists++;
   int32_t depth = state->outer_ordered_lists + state->open_ordered_lists;
@@ -90,18 +80,18 @@ static void enter_list(orvel_renderer *renderer, latex_writer_state *state, cons
   if (start >= 2 && counter) {
     char number[20];
     snprintf(number, sizeof number, "%d", start - 1);
-    out(renderer, "\\setcounter{enum");
-    out(renderer, counter);
-    out(renderer, "}{");
+    write_raw_text(renderer, "\\setcounter{enum");
+    write_raw_text(renderer, counter);
+    write_raw_text(renderer, "}{");
     write_text(renderer, number, false, ESCAPE_BODY);
-    out(renderer, "}");
+    write_raw_text(renderer, "}");
     request_newline(renderer);
   }
 }
 
 static void exit_list(orvel_renderer *renderer, latex_writer_state *state, const orvel_node *list) {
   bool ordered = is_ordered_list(list);
-  out(renderer, ordered ? "\\end{enumerate}" : "\\end{itemize}");
+  write_raw_text(renderer, ordered ? "\\end{enumerate}" : "\\end{itemize}");
   request_blank_line(renderer);
   if (ordered) state->open_ordered_lists--;
 }
@@ -112,27 +102,27 @@ static int enter_link(orvel_renderer *renderer, latex_writer_state *state, orvel
   unsigned char *url = link->as.link.url;
   int32_t url_length = url ? static_cast<int32_t>(strlen(reinterpret_cast<const char *>(url))) : 0;
   if (url_length > 0 && url[0] == '#') {
-    out(renderer, "\\protect\\hyperlink{");
+    write_raw_text(renderer, "\\protect\\hyperlink{");
     write_text(renderer, url + 1, false, ESCAPE_URL);
-    out(renderer, "}{");
+    write_raw_text(renderer, "}{");
     return 1;
   }
   orvel_slice slice = orvel_slice_make(url, url_length);
   if (url_length == 0 || match_at(match_uri_scheme, &slice, 0) == 0) {
-    out(renderer, "{");
+    write_raw_text(renderer, "{");
     return 1;
   }
   const unsigned char *title = link->as.link.title;
   if (title && title[0]) {
-    out(renderer, "\\href{");
+    write_raw_text(renderer, "\\href{");
     write_text(renderer, url, false, ESCAPE_URL);
-    out(renderer, "}{");
+    write_raw_text(renderer, "}{");
     return 1;
   }
   orvel_consolidate_text_nodes(link->first_child);
   const orvel_node *text = link->first_child;
   if (!text) {
-    out(renderer, "{");
+    write_raw_text(renderer, "{");
     return 1;
   }
   bool is_mailto = url_length >= 7 && strncmp(reinterpret_cast<const char *>(url), "mailto:", 7) == 0;
@@ -142,21 +132,21 @@ static int enter_link(orvel_renderer *renderer, latex_writer_state *state, orvel
                       strncmp(reinterpret_cast<const char *>(text->literal), reinterpret_cast<const char *>(url + skip),
                               static_cast<size_t>(text->literal_length)) == 0);
   if (!text_is_url) {
-    out(renderer, "\\href{");
+    write_raw_text(renderer, "\\href{");
     write_text(renderer, url, false, ESCAPE_URL);
-    out(renderer, "}{");
+    write_raw_text(renderer, "}{");
     return 1;
   }
   if (!is_mailto) {
-    out(renderer, "\\url{");
+    write_raw_text(renderer, "\\url{");
     write_text(renderer, url, false, ESCAPE_URL);
-    out(renderer, "}");
+    write_raw_text(renderer, "}");
     state->horizontal_mode = true;
     return 0;
   }
-  out(renderer, "\\href{");
+  write_raw_text(renderer, "\\href{");
   write_text(renderer, url, false, ESCAPE_URL);
-  out(renderer, "}\\nolinkurl{");
+  write_raw_text(renderer, "}\\nolinkurl{");
   return 1;
 }
 
@@ -165,14 +155,14 @@ static void render_heading(orvel_renderer *renderer, latex_writer_state *state, 
   bool run_in_fix = is_run_in_heading_in_list(heading);
   if (entering) {
     const char *command = sectioning_command(heading->as.heading.heading_level);
-    if (run_in_fix && only_html_blocks(heading->previous, false)) out(renderer, "\\leavevmode");
-    if (command) out(renderer, command);
-    out(renderer, "{");
+    if (run_in_fix && only_html_blocks(heading->previous, false)) write_raw_text(renderer, "\\leavevmode");
+    if (command) write_raw_text(renderer, command);
+    write_raw_text(renderer, "{");
     // A sectioning command sets its title as a paragraph of its own.
     state->horizontal_mode = command != nullptr;
   } else {
-    out(renderer, "}");
-    if (run_in_fix && only_html_blocks(heading->next, true)) out(renderer, "\\leavevmode");
+    write_raw_text(renderer, "}");
+    if (run_in_fix && only_html_blocks(heading->next, true)) write_raw_text(renderer, "\\leavevmode");
     request_blank_line(renderer);
     state->horizontal_mode = false;
   }
@@ -189,10 +179,10 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
       if (entering) {
-        out(renderer, "\\begin{quote}");
+        write_raw_text(renderer, "\\begin{quote}");
         request_newline(renderer);
       } else {
-        out(renderer, "\\end{quote}");
+        write_raw_text(renderer, "\\end{quote}");
         request_blank_line(renderer);
       }
       break;
@@ -201,7 +191,7 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
       else exit_list(renderer, state, node);
       break;
     case ORVEL_NODE_ITEM:
-      if (entering) out(renderer, "\\item ");
+      if (entering) write_raw_text(renderer, "\\item ");
       else request_newline(renderer);
       break;
     case ORVEL_NODE_CODE_BLOCK:
@@ -209,7 +199,7 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
       break;
     case ORVEL_NODE_CUSTOM_BLOCK:
       request_newline(renderer);
-      write_custom(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
+      write_custom_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
       request_newline(renderer);
       break;
     case ORVEL_NODE_PARAGRAPH:
@@ -220,7 +210,7 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
       break;
     case ORVEL_NODE_THEMATIC_BREAK:
       request_blank_line(renderer);
-      out(renderer, "\\begin{center}\\rule{0.5\\linewidth}{0.4pt}\\end{center}");
+      write_raw_text(renderer, "\\begin{center}\\rule{0.5\\linewidth}{0.4pt}\\end{center}");
       request_blank_line(renderer);
       break;
     case ORVEL_NODE_TEXT:
@@ -240,30 +230,30 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
       write_line_break(renderer, state);
       break;
     case ORVEL_NODE_CODE:
-      out(renderer, "\\texttt{");
+      write_raw_text(renderer, "\\texttt{");
       write_text(renderer, text_or_empty(node->literal), false, ESCAPE_BODY);
-      out(renderer, "}");
+      write_raw_text(renderer, "}");
       state->horizontal_mode = true;
       break;
     case ORVEL_NODE_CUSTOM_INLINE:
-      write_custom(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
+      write_custom_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
       break;
     case ORVEL_NODE_EMPH:
-      out(renderer, entering ? "\\emph{" : "}");
+      write_raw_text(renderer, entering ? "\\emph{" : "}");
       state->horizontal_mode = true;
       break;
     case ORVEL_NODE_STRONG:
-      out(renderer, entering ? "\\textbf{" : "}");
+      write_raw_text(renderer, entering ? "\\textbf{" : "}");
       state->horizontal_mode = true;
       break;
     case ORVEL_NODE_LINK:
       if (entering) return enter_link(renderer, state, node);
-      out(renderer, "}");
+      write_raw_text(renderer, "}");
       break;
     case ORVEL_NODE_IMAGE:
-      out(renderer, "\\protect\\includegraphics{");
+      write_raw_text(renderer, "\\protect\\includegraphics{");
       write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
-      out(renderer, "}");
+      write_raw_text(renderer, "}");
       state->horizontal_mode = true;
       return 0;
     default:  // document, HTML block, raw HTML: nothing

@@ -8,26 +8,16 @@
 #include "render/text_renderer.h"
 #include "tree/node.h"
 
-static void out(orvel_renderer *renderer, const char *text) { write_text(renderer, text, false, ESCAPE_RAW); }
-
-static const char *text_or_empty(const unsigned char *text) {
-  return text ? reinterpret_cast<const char *>(text) : "";
-}
-
-static void write_custom(orvel_renderer *renderer, const unsigned char *text) {
-  if (text && text[0]) out(renderer, reinterpret_cast<const char *>(text));
-}
-
 // A hard line break: a paragraph break without vertical space. Requests
 // must stand at the start of a line.
 static void write_line_break(orvel_renderer *renderer) {
   request_newline(renderer);
-  out(renderer, ".PD 0\n.P\n.PD");
+  write_raw_text(renderer, ".PD 0\n.P\n.PD");
   request_newline(renderer);
 }
 
 static void push_list(man_writer_state *state, const orvel_node *list) {
-  man_reserve(state->allocator, &state->lists, &state->list_capacity, state->list_count + 1);
+  reserve_array(state->allocator, &state->lists, &state->list_capacity, state->list_count + 1);
   man_list_counter *counter = &state->lists[state->list_count++];
   counter->list = list;
   counter->next_number = list->as.list.list_start;
@@ -51,17 +41,17 @@ static int64_t item_number(man_writer_state *state, const orvel_node *item) {
 }
 
 static void enter_item(orvel_renderer *renderer, man_writer_state *state, const orvel_node *item) {
-  man_reserve(state->allocator, &state->frames, &state->frame_capacity, state->frame_count + 1);
+  reserve_array(state->allocator, &state->frames, &state->frame_capacity, state->frame_count + 1);
   state->frames[state->frame_count++].blocks_seen = 0;
   request_newline(renderer);
-  out(renderer, ".IP ");
+  write_raw_text(renderer, ".IP ");
   const orvel_node *list = item->parent;
   if (list && list->type == ORVEL_NODE_LIST && list->as.list.list_type == ORVEL_LIST_ORDERED) {
     char tag[32];
     snprintf(tag, sizeof tag, "\"%lld.\" 4", static_cast<long long>(item_number(state, item)));
-    out(renderer, tag);
+    write_raw_text(renderer, tag);
   } else {
-    out(renderer, "\\[bu] 2");
+    write_raw_text(renderer, "\\[bu] 2");
   }
   request_newline(renderer);
 }
@@ -70,7 +60,7 @@ static void exit_item(orvel_renderer *renderer, man_writer_state *state) {
   if (state->frame_count > 0) {
     if (state->frames[state->frame_count - 1].blocks_seen >= 2) {
       request_newline(renderer);
-      out(renderer, ".RE");
+      write_raw_text(renderer, ".RE");
     }
     state->frame_count--;
   }
@@ -87,7 +77,7 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
     man_item_frame *frame = &state->frames[state->frame_count - 1];
     if (frame->blocks_seen < 2 && ++frame->blocks_seen == 2) {
       request_newline(renderer);
-      out(renderer, ".RS");
+      write_raw_text(renderer, ".RS");
       request_newline(renderer);
     }
   }
@@ -95,7 +85,7 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
       request_newline(renderer);
-      out(renderer, entering ? ".RS" : ".RE");
+      write_raw_text(renderer, entering ? ".RS" : ".RE");
       request_newline(renderer);
       break;
     case ORVEL_NODE_LIST:
@@ -108,15 +98,15 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       break;
     case ORVEL_NODE_CODE_BLOCK:
       request_newline(renderer);
-      out(renderer, ".IP\n.nf\n\\f[C]\n");
+      write_raw_text(renderer, ".IP\n.nf\n\\f[C]\n");
       write_text(renderer, text_or_empty(node->literal), false, ESCAPE_BODY);
       request_newline(renderer);
-      out(renderer, "\\f[]\n.fi");
+      write_raw_text(renderer, "\\f[]\n.fi");
       request_newline(renderer);
       break;
     case ORVEL_NODE_CUSTOM_BLOCK:
       request_newline(renderer);
-      write_custom(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
+      write_custom_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
       request_newline(renderer);
       break;
     case ORVEL_NODE_PARAGRAPH:
@@ -124,7 +114,7 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
         bool first_in_item = node->parent && node->parent->type == ORVEL_NODE_ITEM && !node->previous;
         if (!first_in_item) {
           request_newline(renderer);
-          out(renderer, ".PP");
+          write_raw_text(renderer, ".PP");
           request_newline(renderer);
         }
       } else {
@@ -134,13 +124,13 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
     case ORVEL_NODE_HEADING:
       request_newline(renderer);
       if (entering) {
-        out(renderer, node->as.heading.heading_level == 1 ? ".SH" : ".SS");
+        write_raw_text(renderer, node->as.heading.heading_level == 1 ? ".SH" : ".SS");
         request_newline(renderer);
       }
       break;
     case ORVEL_NODE_THEMATIC_BREAK:
       request_newline(renderer);
-      out(renderer, ".PP\n  *  *  *  *  *");
+      write_raw_text(renderer, ".PP\n  *  *  *  *  *");
       request_newline(renderer);
       break;
     case ORVEL_NODE_TEXT:
@@ -159,28 +149,28 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       write_line_break(renderer);
       break;
     case ORVEL_NODE_CODE:
-      out(renderer, "\\f[C]");
+      write_raw_text(renderer, "\\f[C]");
       write_text(renderer, text_or_empty(node->literal), allow_wrap, ESCAPE_BODY);
-      out(renderer, "\\f[]");
+      write_raw_text(renderer, "\\f[]");
       break;
     case ORVEL_NODE_CUSTOM_INLINE:
-      write_custom(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
+      write_custom_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
       break;
     case ORVEL_NODE_EMPH:
-      out(renderer, entering ? "\\f[I]" : "\\f[]");
+      write_raw_text(renderer, entering ? "\\f[I]" : "\\f[]");
       break;
     case ORVEL_NODE_STRONG:
-      out(renderer, entering ? "\\f[B]" : "\\f[]");
+      write_raw_text(renderer, entering ? "\\f[B]" : "\\f[]");
       break;
     case ORVEL_NODE_LINK:
       if (!entering) {
-        out(renderer, " (");
+        write_raw_text(renderer, " (");
         write_text(renderer, text_or_empty(node->as.link.url), allow_wrap, ESCAPE_URL);
-        out(renderer, ")");
+        write_raw_text(renderer, ")");
       }
       break;
     case ORVEL_NODE_IMAGE:
-      out(renderer, entering ? "[IMAGE: " : "]");
+      write_raw_text(renderer, entering ? "[IMAGE: " : "]");
       break;
     default:  // document, HTML block, raw HTML: nothing
       break;

@@ -11,7 +11,7 @@ static bool at_output_line_start(const orvel_renderer *renderer) {
 }
 
 static void remember_guard_position(man_writer_state *state, int32_t position) {
-  man_reserve(state->allocator, &state->guard_positions, &state->guard_capacity, state->guard_count + 1);
+  reserve_array(state->allocator, &state->guard_positions, &state->guard_capacity, state->guard_count + 1);
   state->guard_positions[state->guard_count++] = position;
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "core/memory.h"
 #include "orvel.h"
 #include "render/text_renderer.h"
 
@@ -34,16 +35,6 @@ struct man_writer_state {
   int32_t guard_count;
   int32_t guard_capacity;
 };
-
-// Grows *items (through allocator) so that it holds at least needed entries.
-template <typename T>
-void man_reserve(orvel_mem_allocator *allocator, T **items, int32_t *capacity, int32_t needed) {
-  if (needed <= *capacity) return;
-  int32_t grown = *capacity < 8 ? 8 : *capacity;
-  while (grown < needed) grown = grown > 0x3FFFFFFF ? 0x7FFFFFFF : grown * 2;
-  *items = static_cast<T *>(allocator->resize(*items, static_cast<size_t>(grown) * sizeof(T)));
-  *capacity = grown;
-}
 
 void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
 int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);

@@ -80,13 +80,22 @@ inline void write_text(orvel_renderer *renderer, const char *text, bool wrap, or
   write_text(renderer, reinterpret_cast<const unsigned char *>(text), wrap, mode);
 }
 
+// Writes text as it stands, never wrapping; for the writers' own markup.
+inline void write_raw_text(orvel_renderer *renderer, const char *text) {
+  write_text(renderer, text, false, ESCAPE_RAW);
+}
+// Writes a custom node's on_enter or on_exit text as it stands; an unset or
+// empty one writes nothing at all (no pending line end is flushed).
+inline void write_custom_text(orvel_renderer *renderer, const unsigned char *text) {
+  if (text != nullptr && text[0] != 0) write_text(renderer, text, false, ESCAPE_RAW);
+}
+// A string field of a node, or "" when it is unset.
+inline const unsigned char *text_or_empty(const unsigned char *text) {
+  return text != nullptr ? text : reinterpret_cast<const unsigned char *>("");
+}
+
 // Appends text unchanged and advances the column by its byte count; no
 // prefix, no flushing, no wrapping. For escape sequences.
 void write_raw(orvel_renderer *renderer, const char *text);
 // Appends one code point as UTF-8 and advances the column by one.
 void write_code_point(orvel_renderer *renderer, int32_t c);
-
-// For the writers' own use when they scan UTF-8 themselves: 0 when a
-// well-formed sequence starts at bytes, otherwise the number of bytes that
-// utf8_append_validated replaces there with one U+FFFD. available >= 1.
-int32_t utf8_ill_formed_length(const unsigned char *bytes, int32_t available);

@@ -1,21 +1,19 @@
 // Tree editing under the containment rule, and freeing of subtrees.
+#include "tree/link.h"
 #include "tree/node.h"
 
 namespace {
-
-bool is_block_type(uint16_t type) { return type >= ORVEL_NODE_DOCUMENT && type <= ORVEL_NODE_THEMATIC_BREAK; }
-bool is_inline_type(uint16_t type) { return type >= ORVEL_NODE_TEXT && type <= ORVEL_NODE_IMAGE; }
 
 // True when node lies strictly above descendant, following parent links.
 // Inline nodes only ever hold inline nodes, so when node is inline the walk
 // stops at the first block: this keeps moving inlines around inside a deeply
 // nested block (as the inline parser does) from costing the block depth.
 bool is_strict_ancestor(const orvel_node *node, const orvel_node *descendant) {
-  bool inline_only = is_inline_type(node->type);
-  if (inline_only && !is_inline_type(descendant->type)) return false;
+  bool inline_only = node_is_inline(node);
+  if (inline_only && !node_is_inline(descendant)) return false;
   for (const orvel_node *up = descendant->parent; up != nullptr; up = up->parent) {
     if (up == node) return true;
-    if (inline_only && !is_inline_type(up->type)) return false;
+    if (inline_only && !node_is_inline(up)) return false;
   }
   return false;
 }
@@ -55,7 +53,7 @@ bool node_can_contain(const orvel_node *parent, const orvel_node *child) {
     case ORVEL_NODE_DOCUMENT:
     case ORVEL_NODE_BLOCK_QUOTE:
     case ORVEL_NODE_ITEM:
-      return is_block_type(child->type) && child->type != ORVEL_NODE_ITEM;
+      return node_is_block(child) && child->type != ORVEL_NODE_ITEM;
     case ORVEL_NODE_LIST:
       return child->type == ORVEL_NODE_ITEM;
     case ORVEL_NODE_CUSTOM_BLOCK:
@@ -67,7 +65,7 @@ bool node_can_contain(const orvel_node *parent, const orvel_node *child) {
     case ORVEL_NODE_LINK:
     case ORVEL_NODE_IMAGE:
     case ORVEL_NODE_CUSTOM_INLINE:
-      return is_inline_type(child->type);
+      return node_is_inline(child);
     default:
       return false;
   }
@@ -98,18 +96,8 @@ int orvel_node_insert_before(orvel_node *node, orvel_node *sibling) {
   // node == sibling would link the node next to itself.
   if (node == nullptr || sibling == nullptr || node == sibling || node->parent == nullptr) return 0;
   if (!node_can_contain(node->parent, sibling)) return 0;
-  node_detach(sibling);
-  orvel_node *parent = node->parent;
-  orvel_node *before = node->previous;  // read after detaching: sibling may have been it
-  sibling->previous = before;
-  sibling->next = node;
-  sibling->parent = parent;
-  node->previous = sibling;
-  if (before) {
-    before->next = sibling;
-  } else {
-    parent->first_child = sibling;
-  }
+  node_detach(sibling);  // before linking: sibling may have been node's neighbour
+  link_before(node, sibling);
   return 1;
 }
 
@@ -117,17 +105,7 @@ int orvel_node_insert_after(orvel_node *node, orvel_node *sibling) {
   if (node == nullptr || sibling == nullptr || node == sibling || node->parent == nullptr) return 0;
   if (!node_can_contain(node->parent, sibling)) return 0;
   node_detach(sibling);
-  orvel_node *parent = node->parent;
-  orvel_node *after = node->next;
-  sibling->next = after;
-  sibling->previous = node;
-  sibling->parent = parent;
-  node->next = sibling;
-  if (after) {
-    after->previous = sibling;
-  } else {
-    parent->last_child = sibling;
-  }
+  link_after(node, sibling);
   return 1;
 }
 
@@ -140,32 +118,14 @@ int orvel_node_replace(orvel_node *old_node, orvel_node *new_node) {
 int orvel_node_prepend_child(orvel_node *node, orvel_node *child) {
   if (!node_can_contain(node, child)) return 0;
   node_detach(child);
-  orvel_node *old_first = node->first_child;
-  child->previous = nullptr;
-  child->next = old_first;
-  child->parent = node;
-  node->first_child = child;
-  if (old_first) {
-    old_first->previous = child;
-  } else {
-    node->last_child = child;
-  }
+  link_first_child(node, child);
   return 1;
 }
 
 int orvel_node_append_child(orvel_node *node, orvel_node *child) {
   if (!node_can_contain(node, child)) return 0;
   node_detach(child);
-  orvel_node *old_last = node->last_child;
-  child->next = nullptr;
-  child->previous = old_last;
-  child->parent = node;
-  node->last_child = child;
-  if (old_last) {
-    old_last->next = child;
-  } else {
-    node->first_child = child;
-  }
+  link_last_child(node, child);
   return 1;
 }
 

@@ -27,3 +27,11 @@ inline bool node_type_is_leaf(uint16_t type) {
                                  (1u << ORVEL_NODE_CODE) | (1u << ORVEL_NODE_HTML_INLINE);
   return type < 32 && ((leaf_mask >> type) & 1u) != 0;
 }
+
+// The node that follows node in document order once its children are passed
+// over, without leaving root's subtree; NULL when there is none. Plain loops
+// over a tree step with it after handling (or skipping) a node's children.
+inline orvel_node *next_skipping_children(orvel_node *node, const orvel_node *root) {
+  while (node != root && node->next == nullptr) node = node->parent;
+  return node == root ? nullptr : node->next;
+}
