@@ -1,5 +1,8 @@
 // Cutting fed input into lines across block boundaries.
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "blocks/parser.h"
 
@@ -21,6 +24,21 @@ static const unsigned char replacement_character[3] = {0xEF, 0xBF, 0xBD};
 // bytes, XORed with that value, is zero, and the usual zero-byte test finds
 // that (it may also flag bytes above a real hit, never a word without one).
 static size_t find_line_stop(const unsigned char *bytes, size_t pos, size_t length) {
+#if defined(__SSE2__)
+  // Sixteen bytes per step where the vector unit is there: one compare per
+  // stop byte and a mask whose lowest set bit is the first stop.
+  const __m128i lf16 = _mm_set1_epi8(0x0A);
+  const __m128i cr16 = _mm_set1_epi8(0x0D);
+  const __m128i nul16 = _mm_setzero_si128();
+  while (pos + 16 <= length) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + pos));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf16), _mm_cmpeq_epi8(chunk, cr16)),
+                                _mm_cmpeq_epi8(chunk, nul16));
+    int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    pos += 16;
+  }
+#endif
   const uint64_t ones = 0x0101010101010101ull;
   const uint64_t highs = 0x8080808080808080ull;
   while (pos + 8 <= length) {

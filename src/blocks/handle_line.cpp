@@ -250,6 +250,17 @@ static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice 
   return last_matched;
 }
 
+// Bytes that can begin a block marker when the line is indented at most
+// three columns: every first byte that a test in open_new_blocks accepts
+// (keep the two in step).
+struct block_start_table {
+  bool may_start[256];
+  constexpr block_start_table() : may_start{} {
+    for (const char *p = ">#`~<=-*_+0123456789"; *p != 0; p++) may_start[static_cast<unsigned char>(*p)] = true;
+  }
+};
+static constexpr block_start_table block_start_bytes{};
+
 // Opens the blocks that start on this line below last_matched; returns the
 // block that will receive the line's text.
 static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orvel_node *last_matched) {
@@ -267,6 +278,9 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
     int32_t kind;
     orvel_list_data record;
 
+    // Most lines start with a byte that opens nothing: one lookup instead
+    // of the whole chain of tests below.
+    if (parser->indent_cols <= 3 && !block_start_bytes.may_start[c]) break;
     if (parser->indent_cols > 3) {
       // Only an indented code block can start here.
       if (maybe_lazy || parser->line_is_blank) break;

@@ -141,8 +141,13 @@ void orvel_strbuf_collapse_spaces(orvel_strbuf *buf) {
 }
 
 void orvel_strbuf_remove_backslashes(orvel_strbuf *buf) {
-  int32_t w = 0;
-  for (int32_t r = 0; r < buf->length; r++) {
+  // Most texts have no backslash at all; the bytes before the first one
+  // stay where they are.
+  if (buf->length <= 0) return;
+  const void *first = memchr(buf->bytes, '\\', static_cast<size_t>(buf->length));
+  if (first == nullptr) return;
+  int32_t w = static_cast<int32_t>(static_cast<const unsigned char *>(first) - buf->bytes);
+  for (int32_t r = w; r < buf->length; r++) {
     unsigned char c = buf->bytes[r];
     if (c == '\\' && ascii_is_punct(static_cast<char>(buf->bytes[r + 1]))) c = buf->bytes[++r];
     buf->bytes[w++] = c;

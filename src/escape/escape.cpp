@@ -2,6 +2,9 @@
 #include "escape/escape.h"
 
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <array>
 
@@ -68,6 +71,22 @@ static inline void append_literal(orvel_strbuf *buffer, const char *text, int32_
 static int32_t plain_html_run(const unsigned char *bytes, int32_t length, const unsigned char *codes) {
   const uint64_t ones = 0x0101010101010101ull;
   int32_t i = 0;
+#if defined(__SSE2__)
+  // Where the vector unit is there, sixteen bytes per step: a compare per
+  // escaped byte, and the lowest bit of the mask is the first of them.
+  const __m128i lt16 = _mm_set1_epi8('<');
+  const __m128i gt16 = _mm_set1_epi8('>');
+  const __m128i amp16 = _mm_set1_epi8('&');
+  const __m128i quote16 = _mm_set1_epi8('"');
+  while (i + 16 <= length) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lt16), _mm_cmpeq_epi8(chunk, gt16)),
+                                _mm_or_si128(_mm_cmpeq_epi8(chunk, amp16), _mm_cmpeq_epi8(chunk, quote16)));
+    int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + __builtin_ctz(static_cast<unsigned>(mask));
+    i += 16;
+  }
+#endif
   while (i + 8 <= length) {
     uint64_t word;
     memcpy(&word, bytes + i, 8);

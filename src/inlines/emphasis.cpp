@@ -2,6 +2,7 @@
 // the delimiter stack, and resolving emphasis and curly quotes.
 #include <string.h>
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 #include "inlines/inline_scan.h"
 
@@ -22,6 +23,18 @@ struct delimiter_run {
   bool may_close;
 };
 
+// Unicode whitespace and punctuation, with the ASCII characters around most
+// runs answered inline.
+static inline bool is_flanking_space(int32_t c) {
+  if (c < 0x80) return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+  return is_unicode_whitespace(c);
+}
+
+static inline bool is_flanking_punctuation(int32_t c) {
+  if (c < 0x80) return ascii_is_punct(static_cast<char>(c));
+  return is_unicode_punctuation(c);
+}
+
 // Reads the run at cursor_pos, advancing past it, and decides from the
 // characters around it whether it may open or close.
 delimiter_run classify_delimiter_run(inline_scan_state *state) {
@@ -31,7 +44,10 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
   unsigned char c = text[start];
 
   int32_t before = 0x0A;
-  if (start > 0) {
+  if (start > 0 && text[start - 1] < 0x80) {
+    before = text[start - 1];  // an ASCII byte is its own character
+    state->work_steps += 1;
+  } else if (start > 0) {
     int32_t lead = start - 1;
     while (lead > 0 && text[lead] >= 0x80 && text[lead] <= 0xBF) lead--;
     state->work_steps += start - lead;
@@ -46,12 +62,16 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
   state->work_steps += end - start;
 
   int32_t after;
-  if (utf8_read_code_point(text + end, length - end, &after) < 0) after = 0x0A;
+  if (end < length && text[end] < 0x80) {
+    after = text[end];
+  } else if (utf8_read_code_point(text + end, length - end, &after) < 0) {
+    after = 0x0A;
+  }
 
-  bool before_space = is_unicode_whitespace(before);
-  bool before_punct = is_unicode_punctuation(before);
-  bool after_space = is_unicode_whitespace(after);
-  bool after_punct = is_unicode_punctuation(after);
+  bool before_space = is_flanking_space(before);
+  bool before_punct = is_flanking_punctuation(before);
+  bool after_space = is_flanking_space(after);
+  bool after_punct = is_flanking_punctuation(after);
 
   delimiter_run run;
   run.length = end - start;
