@@ -8,6 +8,7 @@
 #include <string>
 
 #include "orvel.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 
 namespace {
@@ -27,8 +28,7 @@ usage parse_counting(const std::string &markdown) {
   usage u{counting_allocator_stats().allocations, counting_allocator_stats().resizes,
           counting_allocator_stats().live_bytes};
   orvel_node_free(document);
-  EXPECT_EQ(counting_allocator_stats().live, 0);
-  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_ALL_BLOCKS_RETURNED();
   return u;
 }
 

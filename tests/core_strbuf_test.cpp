@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/strbuf.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 
 namespace {
@@ -21,8 +22,7 @@ class StrbufTest : public ::testing::Test {
   }
   void TearDown() override {
     orvel_strbuf_release(&buf);
-    EXPECT_EQ(counting_allocator_stats().live, 0);
-    EXPECT_EQ(counting_allocator_stats().foreign, 0);
+    EXPECT_ALL_BLOCKS_RETURNED();
   }
   void set(const std::string &s) { orvel_strbuf_assign(&buf, reinterpret_cast<const unsigned char *>(s.data()), (int32_t)s.size()); }
   void expect_terminated() { EXPECT_EQ(buf.bytes[buf.length], 0); }

@@ -11,6 +11,7 @@
 #include "inlines/inline_scan.h"
 #include "inlines/inlines.h"
 #include "inlines/references.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 
 namespace {
@@ -53,8 +54,7 @@ cost parse_paragraph(const std::string &text, int options, int definitions) {
   paragraph->literal_length = 0;
   orvel_node_free(paragraph);
   reference_map_destroy(map);
-  EXPECT_EQ(counting_allocator_stats().live, 0);
-  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_ALL_BLOCKS_RETURNED();
   return c;
 }
 

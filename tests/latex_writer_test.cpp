@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orvel.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "support/render.h"
 
@@ -164,8 +165,7 @@ TEST(LatexWriter, UsesTheTreeAllocatorAndSurvivesDeepNesting) {
   std::string result(latex);
   mem->release(latex);
   orvel_node_free(doc);
-  EXPECT_EQ(counting_allocator_stats().live, 0);
-  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_ALL_BLOCKS_RETURNED();
   EXPECT_NE(result.find("\\url{http://a}"), std::string::npos);
   EXPECT_NE(result.find("\\verb|\\end{verbatim}|"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "orvel.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "support/examples.h"
 #include "support/render.h"
@@ -128,8 +129,7 @@ TEST(ManWriter, UsesTheTreeAllocatorAndSurvivesDeepNesting) {
   std::string result(man);
   mem->release(man);
   orvel_node_free(doc);
-  EXPECT_EQ(counting_allocator_stats().live, 0);
-  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_ALL_BLOCKS_RETURNED();
   size_t rs = 0;
   for (size_t at = result.find(".RS\n"); at != std::string::npos; at = result.find(".RS\n", at + 1)) rs++;
   EXPECT_EQ(rs, size_t(depth - 1));

@@ -14,6 +14,7 @@
 #include "core/strbuf.h"
 #include "escape/escape.h"
 #include "orvel.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "tree/node.h"
 
@@ -65,8 +66,7 @@ TEST(NodeStorage, ParsingAndFreeingHandsBackEveryBlock) {
       } else {
         orvel_parser_free(parser);  // never finished: raw text still pending
       }
-      EXPECT_EQ(counting_allocator_stats().live, 0);
-      EXPECT_EQ(counting_allocator_stats().foreign, 0);
+      EXPECT_ALL_BLOCKS_RETURNED();
     }
   }
 }
@@ -98,8 +98,7 @@ TEST(NodeStorage, SettersReplaceLiteralsKeptInTheRecord) {
   EXPECT_GE(changed, 5);  // text, emphasis text, code, html, link text
 
   orvel_node_free(document);
-  EXPECT_EQ(counting_allocator_stats().live, 0);
-  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_ALL_BLOCKS_RETURNED();
 }
 
 std::string to_html(const std::string &markdown) {

@@ -7,6 +7,7 @@
 
 #include "core/memory.h"
 #include "inlines/references.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 
 namespace {
@@ -82,8 +83,7 @@ struct ReferenceMap : ::testing::Test {
   }
   void TearDown() override {
     reference_map_destroy(map);
-    EXPECT_EQ(counting_allocator_stats().live, 0);
-    EXPECT_EQ(counting_allocator_stats().foreign, 0);
+    EXPECT_ALL_BLOCKS_RETURNED();
   }
   void add(const std::string &label, const std::string &destination, const std::string &title = "") {
     reference_map_add(map, slice_of(label), slice_of(destination), slice_of(title));

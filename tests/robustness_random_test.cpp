@@ -18,6 +18,7 @@
 
 #include "core/utf8.h"
 #include "orvel.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "support/markdown_generator.h"
 #include "tree/node.h"
@@ -343,8 +344,7 @@ void exercise(const std::string &markdown, uint64_t seed) {
     render_all(document, writer_options, 0);
 
     orvel_node_free(document);
-    EXPECT_EQ(counting_allocator_stats().live, 0);
-    EXPECT_EQ(counting_allocator_stats().foreign, 0);
+    EXPECT_ALL_BLOCKS_RETURNED();
   }
 }
 

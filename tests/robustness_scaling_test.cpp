@@ -13,6 +13,7 @@
 #include <string>
 
 #include "orvel.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 
 namespace {
@@ -205,8 +206,7 @@ void DeepTrees::run() {
   }
   orvel_node_free(small);
   orvel_node_free(large);
-  EXPECT_EQ(counting_allocator_stats().live, 0);
-  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_ALL_BLOCKS_RETURNED();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DeepTrees, testing::ValuesIn(deep_cases),
@@ -275,8 +275,7 @@ void ParsedDocuments::run() {
   }
   orvel_node_free(small);
   orvel_node_free(large);
-  EXPECT_EQ(counting_allocator_stats().live, 0);
-  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_ALL_BLOCKS_RETURNED();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ParsedDocuments, testing::ValuesIn(parsed_cases),

@@ -4,19 +4,14 @@
 #include <string>
 
 #include "orvel.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "tree/node.h"
 
 namespace {
 
-class WalkTest : public ::testing::Test {
+class WalkTest : public CountingAllocatorTest {
  protected:
-  void SetUp() override { counting_allocator_reset(); }
-  void TearDown() override {
-    EXPECT_EQ(counting_allocator_stats().live, 0) << "blocks leaked";
-    EXPECT_EQ(counting_allocator_stats().foreign, 0);
-  }
-
   orvel_node *make(orvel_node_type type) { return orvel_node_new_with_mem(type, counting_allocator()); }
   orvel_node *add(orvel_node *parent, orvel_node_type type) {
     orvel_node *node = make(type);

@@ -5,6 +5,7 @@
 
 #include "orvel.h"
 #include "tree/node.h"
+#include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 
 namespace {
@@ -148,8 +149,7 @@ TEST(NodeAccessors, StringFields) {
     EXPECT_EQ(f.set(paragraph, "x"), 0) << f.name;
     orvel_node_free(paragraph);
   }
-  EXPECT_EQ(counting_allocator_stats().live, 0);
-  EXPECT_EQ(counting_allocator_stats().foreign, 0);
+  EXPECT_ALL_BLOCKS_RETURNED();
 }
 
 TEST(NodeAccessors, LiteralLengthFollowsSetter) {
