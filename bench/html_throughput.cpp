@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Markdown -> HTML throughput of orvel, in MB/s, for the files given on the
 // command line: each file is converted several times in-process and the
 // median run is reported. When built with md4c, md4c's figure on the same

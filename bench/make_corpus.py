@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes benchmark inputs for html_throughput into a directory.
 
   make_corpus.py OUTDIR [--size MB]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * liborvel: CommonMark parsing and rendering behind a plain C API.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile block input: very deep nesting of every container, very long
 // lines, many lazy continuation lines. Parsing must finish, stay within the
 // stack, free everything, and use memory in proportion to the input:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block structure, block attributes and source positions produced by the
 // block parser.
 #include <gtest/gtest.h>

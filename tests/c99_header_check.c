@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Compiled as C99 with -pedantic -Werror: the public header is plain C. */
 #include "orvel.h"
 

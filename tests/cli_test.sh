@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # End-to-end checks of the orvel tool: conversions, options, and the error
 # paths, which must print one line on stderr, exit 1 and print nothing on
 # stdout.  Usage: cli_test.sh PATH-TO-ORVEL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering to CommonMark and parsing the result again gives the same HTML,
 // for every conformance example, without wrapping and at width 30.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include "orvel.h"
 #include "support/examples.h"
 #include "support/validated_utf8.h"
+
+using namespace orvel;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CommonMark writer on trees built through the node functions.
 #include <gtest/gtest.h>
 

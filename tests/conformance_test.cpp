@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every CommonMark 0.30 example, Markdown to HTML, compared byte for byte.
 // The examples' expected HTML passes raw HTML through, so the byte-exact
 // comparison renders with ORVEL_OPT_RAW_HTML; the safe default is checked
@@ -10,6 +11,8 @@
 #include "orvel.h"
 #include "recognizers/recognizers.h"
 #include "support/examples.h"
+
+using namespace orvel;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The growable byte buffer: ownership of the empty state, growth, and the
 // in-place editing operations.
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include "core/strbuf.h"
 #include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
+
+using namespace orvel;
 
 namespace {
 

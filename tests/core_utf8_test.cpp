@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 validation, decoding, encoding, case folding and the Unicode
 // character classes.
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 #include "core/utf8.h"
 #include "support/counting_allocator.h"
+
+using namespace orvel;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entity and numeric character references.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "core/memory.h"
 #include "core/strbuf.h"
 #include "escape/entities.h"
+
+using namespace orvel;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTML text and URL attribute escaping, checked for every byte value.
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include "core/memory.h"
 #include "core/strbuf.h"
 #include "escape/escape.h"
+
+using namespace orvel;
 
 namespace {
 

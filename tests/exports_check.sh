@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The shared library must export exactly the functions declared in orvel.h.
 set -eu
 lib=$1

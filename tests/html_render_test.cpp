@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HTML writer on trees built through the node API, so that every case
 // states exactly which tree it renders.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "orvel.h"
 #include "tree/node.h"
+
+using namespace orvel;
 
 namespace {
 

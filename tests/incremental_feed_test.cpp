@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeding input in pieces, through a stream, and with every kind of line
 // ending must give the same document as parsing it in one piece.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile inline text: long runs of unmatched delimiters, unclosed
 // brackets, backtick runs of many lengths, unterminated raw HTML, many
 // reference links. The parser must finish, free everything, and do work in
@@ -13,6 +14,8 @@
 #include "inlines/references.h"
 #include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
+
+using namespace orvel;
 
 namespace {
 

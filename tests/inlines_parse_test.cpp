@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inline parsing: the trees built for paragraphs, with and without smart
 // punctuation, and the source positions of inline nodes. The CommonMark
 // examples are covered by the conformance test; these cases cover options

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and builds a program outside the
 # tree against it, once through pkg-config and once through find_package.
 set -eu

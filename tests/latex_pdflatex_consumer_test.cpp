@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pdflatex must compile the LaTeX writer's output for every conformance
 // example and for inputs that once stopped compilation. Skipped where
 // pdflatex is not installed (Debian: texlive-latex-base, lmodern).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LaTeX writer: environments and sectioning for blocks, font commands
 // and hyperref links for inlines, and escaping in text and in URLs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // groff must accept the man writer's output for every conformance example
 // and for inputs that once let text reach groff as requests, without a
 // single warning. Skipped where groff is not installed (Debian: groff-base).

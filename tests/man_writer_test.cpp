@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man writer: requests for blocks, font escapes for inlines, groff
 // escaping, and the guarantee that text never starts a request line.
 #include <gtest/gtest.h>

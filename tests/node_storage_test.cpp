@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Storage shortcuts of the parser and writers: text kept inside node
 // records, records reused while parsing, raw block text packed into
 // parser-owned chunks, and the word-at-a-time scans and short copies. Each
@@ -17,6 +18,8 @@
 #include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "tree/node.h"
+
+using namespace orvel;
 
 namespace {
 

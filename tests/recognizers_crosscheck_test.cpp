@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every recognizer against a slow reference built straight from its pattern.
 //
 // The reference is a small engine for the pattern notation the recognizers
@@ -24,6 +25,8 @@
 #include <vector>
 
 #include "recognizers/recognizers.h"
+
+using namespace orvel;
 
 namespace {
 

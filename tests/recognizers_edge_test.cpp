@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Known answers of every recognizer on the inputs that pin down its pattern,
 // plus the contract of match_at.
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "recognizers/recognizers.h"
+
+using namespace orvel;
 
 namespace {
 

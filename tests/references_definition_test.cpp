@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing link reference definitions from the start of paragraph text.
 #include <gtest/gtest.h>
 
@@ -5,6 +6,8 @@
 
 #include "inlines/references.h"
 #include "support/counting_allocator.h"
+
+using namespace orvel;
 
 namespace {
 

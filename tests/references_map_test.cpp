@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Label keys, cleaned destinations and titles, and the reference map with
 // its expansion budget.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include "inlines/references.h"
 #include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
+
+using namespace orvel;
 
 namespace {
 

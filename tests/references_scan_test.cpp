@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // Link label and destination scans and the blank-skipping cursor moves.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "inlines/references.h"
+
+using namespace orvel;
 
 namespace {
 

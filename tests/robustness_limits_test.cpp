@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Limits that hostile input reaches: the buffer size limit must abort with
 // its message, never write past the storage, and input cut into pieces at
 // awkward places must give the same document as one piece.
@@ -8,6 +9,8 @@
 
 #include "core/strbuf.h"
 #include "orvel.h"
+
+using namespace orvel;
 
 namespace {
 

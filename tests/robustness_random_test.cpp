@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random documents through the whole library: every parser option set, one
 // piece or many, every writer at several widths, validation, walking,
 // consolidation, random edits and freeing. Sanitizer builds are the crash
@@ -22,6 +23,8 @@
 #include "support/counting_allocator.h"
 #include "support/markdown_generator.h"
 #include "tree/node.h"
+
+using namespace orvel;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile shapes through every writer: trees nested tens of thousands deep
 // (built through the node API, so also shapes the parser never makes: links
 // in links, items in custom blocks), huge paragraphs wrapped at small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line engine shared by the text writers: prefixes, line-end requests,
 // wrapping, and what happens to ill-formed UTF-8.
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "orvel.h"
 #include "render/text_renderer.h"
 #include "support/validated_utf8.h"
+
+using namespace orvel;
 
 namespace {
 

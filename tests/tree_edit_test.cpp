@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tree editing under the containment rule, freeing, and link repair.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "tree/node.h"
+
+using namespace orvel;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walker, text consolidation, and very deep trees.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "tree/node.h"
+
+using namespace orvel;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Node creation and the exported accessors.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include "tree/node.h"
 #include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
+
+using namespace orvel;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XML output validates against the CommonMark DTD with xmllint, for
 // every conformance example and for inputs with bytes XML cannot carry.
 #include <gtest/gtest.h>

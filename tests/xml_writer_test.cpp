@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XML writer on trees built through the node functions.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block finalization: fixes a block's end position and turns the text
 // gathered for it into its final content.
 #include "blocks/parser.h"
@@ -5,6 +6,8 @@
 #include "core/ascii.h"
 #include "escape/entities.h"
 #include "inlines/references.h"
+
+namespace orvel {
 
 static void set_end_position(orvel_parser *parser, orvel_node *block, bool ends_on_this_line) {
   const orvel_strbuf *line = &parser->line_buf;
@@ -155,3 +158,5 @@ orvel_node *close_block(orvel_parser *parser, orvel_node *block, bool ends_on_th
   }
   return parent;
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cutting fed input into lines across block boundaries.
 #include <string.h>
 #if defined(__SSE2__)
@@ -5,6 +6,8 @@
 #endif
 
 #include "blocks/parser.h"
+
+namespace orvel {
 
 // Bytes that end a run of ordinary line content.
 struct line_stop_table {
@@ -109,7 +112,12 @@ void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length,
   }
 }
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" void orvel_parser_feed(orvel_parser *parser, const char *buffer, size_t length) {
   if (parser == nullptr || parser->finished || buffer == nullptr) return;
   feed_bytes(parser, reinterpret_cast<const unsigned char *>(buffer), length, false);
 }
+

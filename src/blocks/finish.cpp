@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Completing a document (closing blocks, inline parsing, text merging) and
 // the one-call entry points built on a parser.
 #include <stdio.h>
@@ -8,6 +9,8 @@
 #include "inlines/references.h"
 #include "render/html.h"
 #include "tree/iter.h"
+
+namespace orvel {
 
 static void close_all_blocks(orvel_parser *parser) {
   while (parser->tip != parser->document) parser->tip = close_block(parser, parser->tip, false);
@@ -44,6 +47,10 @@ static void parse_all_inlines(orvel_parser *parser) {
   }
   if (started) release_inline_scan(&state);
 }
+
+}  // namespace orvel
+
+using namespace orvel;
 
 extern "C" orvel_node *orvel_parser_finish(orvel_parser *parser) {
   if (parser == nullptr || parser->finished) return nullptr;
@@ -96,3 +103,4 @@ extern "C" char *orvel_markdown_to_html(const char *text, size_t length, int opt
   orvel_node_free(document);
   return html;
 }
+

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line processing: matches one line against the open blocks, opens new
 // blocks, and hands the rest of the line to the block that takes its text.
 #include "blocks/parser.h"
@@ -7,6 +8,8 @@
 #include "core/utf8.h"
 #include "recognizers/recognizers.h"
 #include "tree/link.h"
+
+namespace orvel {
 
 // Offset of the line ending that closes the line (the slice always ends
 // with one line feed, possibly preceded by a carriage return).
@@ -462,3 +465,5 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
   parser->prev_line_length = n;
   orvel_strbuf_reset(buf);
 }
+
+}  // namespace orvel

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Position bookkeeping within the current line: byte offsets and visual
 // columns with tab stops every 4 columns.
 #include "blocks/parser.h"
+
+namespace orvel {
 
 void consume_columns(orvel_parser *parser, const orvel_slice *line, int32_t count, bool by_columns) {
   const unsigned char *bytes = line->bytes;
@@ -42,3 +45,5 @@ void append_line_text(const orvel_slice *line, orvel_parser *parser) {
     orvel_strbuf_append(&parser->text_buf, line->bytes + parser->byte_pos, line->length - parser->byte_pos);
   }
 }
+
+}  // namespace orvel

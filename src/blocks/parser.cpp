@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Creating and freeing a parser.
 #include "blocks/parser.h"
 
 #include "core/memory.h"
 #include "inlines/references.h"
+
+using namespace orvel;
 
 extern "C" orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_allocator *mem) {
   orvel_parser *parser = static_cast<orvel_parser *>(mem->zeroed_alloc(1, sizeof(orvel_parser)));
@@ -46,3 +49,4 @@ extern "C" void orvel_parser_free(orvel_parser *parser) {
   reference_map_destroy(parser->reference_map);
   parser->allocator->release(parser);
 }
+

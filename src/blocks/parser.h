@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block parser: the parser record and the routines that cut input into
 // lines, process each line against the open blocks, and close blocks.
 #pragma once
@@ -9,6 +10,8 @@
 #include "core/strbuf.h"
 #include "orvel.h"
 #include "tree/node.h"
+
+namespace orvel {
 
 struct orvel_reference_map;
 
@@ -22,9 +25,11 @@ struct raw_text_chunk {
   int32_t size;
 };
 
+}  // namespace orvel
+
 struct orvel_parser {
   orvel_mem_allocator *allocator;
-  orvel_reference_map *reference_map;  // owned
+  orvel::orvel_reference_map *reference_map;  // owned
   orvel_node *document;
   orvel_node *tip;          // deepest open block
   int32_t line_counter;     // lines handled; 1-based number of the current line
@@ -36,11 +41,11 @@ struct orvel_parser {
   int32_t indent_cols;      // nonblank_col - visual_col
   bool line_is_blank;
   bool tab_split;           // the last advance stopped inside a tab
-  orvel_strbuf line_buf;    // current line plus one line feed
+  orvel::orvel_strbuf line_buf;    // current line plus one line feed
   int32_t prev_line_length; // last handled line without its line ending
-  orvel_strbuf carry_buf;   // incomplete line carried between feeds
-  orvel_strbuf text_buf;    // text lines of the open leaf block
-  raw_text_chunk *raw_text; // newest chunk of raw paragraph and heading text
+  orvel::orvel_strbuf carry_buf;   // incomplete line carried between feeds
+  orvel::orvel_strbuf text_buf;    // text lines of the open leaf block
+  orvel::raw_text_chunk *raw_text; // newest chunk of raw paragraph and heading text
   int options;
   bool pending_cr;          // last feed ended with CR; a leading LF belongs to it
   uint32_t bytes_fed;       // saturating
@@ -53,6 +58,8 @@ struct orvel_parser {
   orvel_node *blank_walk_from;
   orvel_node *blank_walk_to;
 };
+
+namespace orvel {
 
 // Minimum budget, in bytes, that reference links may expand into.
 enum : uint32_t { REFERENCE_EXPANSION_MINIMUM = 100000 };
@@ -110,3 +117,5 @@ orvel_node *close_block(orvel_parser *parser, orvel_node *block, bool ends_on_th
 bool strip_reference_definitions(orvel_parser *parser);
 bool ends_in_blank_line(orvel_node *node);
 void drop_trailing_blank_lines(orvel_strbuf *buffer);
+
+}  // namespace orvel

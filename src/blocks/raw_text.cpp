@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Storage for the raw text of paragraphs and headings, which lives from the
 // closing of the block until its inline parsing at the end of the document.
 #include <string.h>
 
 #include "blocks/parser.h"
+
+namespace orvel {
 
 // Chunks double from the first size up to the largest, so that a short
 // document does not pay for a large chunk; a text longer than the chunk
@@ -45,3 +48,5 @@ void drop_raw_text(orvel_node *block) {
   block->literal = nullptr;
   block->literal_length = 0;
 }
+
+}  // namespace orvel

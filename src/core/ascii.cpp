@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: MIT
 // One class per byte value; see ascii.h.
 #include "core/ascii.h"
+
+namespace orvel {
 
 #define S ASCII_CLASS_SPACE
 #define P ASCII_CLASS_PUNCT
@@ -22,3 +25,5 @@ const unsigned char ascii_class_table[256] = {
 #undef P
 #undef D
 #undef L
+
+}  // namespace orvel

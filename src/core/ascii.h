@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Byte classes: space, punctuation, digit, letter. Bytes >= 0x80 are in none.
 #pragma once
+
+namespace orvel {
 
 enum : unsigned char {
   ASCII_CLASS_NONE = 0,
@@ -20,3 +23,5 @@ inline int ascii_is_letter(char c) { return ascii_class_table[(unsigned char)c] 
 inline bool is_space_or_tab(unsigned char c) { return c == ' ' || c == '\t'; }
 // The bytes that end a line (a CR LF pair ends it at the CR).
 inline bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
+
+}  // namespace orvel

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The default allocator: the C library's, made to abort instead of failing.
 #include "core/memory.h"
 
 #include <stdio.h>
 #include <stdlib.h>
+
+namespace orvel {
 
 void orvel_fatal(const char *message) {
   fputs(message, stderr);
@@ -23,4 +26,9 @@ static void *realloc_or_abort(void *block, size_t new_size) {
 
 orvel_mem_allocator default_mem_allocator = {calloc_or_abort, realloc_or_abort, free};
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" orvel_mem_allocator *orvel_get_default_mem_allocator(void) { return &default_mem_allocator; }
+

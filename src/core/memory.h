@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default allocator, the fatal-failure path and the allocation helpers
 // shared by the library.
 #pragma once
@@ -6,6 +7,8 @@
 #include <string.h>
 
 #include "orvel.h"
+
+namespace orvel {
 
 // calloc/realloc/free; the allocating entries abort with a message instead
 // of returning NULL.
@@ -34,3 +37,5 @@ void reserve_array(orvel_mem_allocator *allocator, T **items, int32_t *capacity,
   *items = static_cast<T *>(allocator->resize(*items, static_cast<size_t>(grown) * sizeof(T)));
   *capacity = grown;
 }
+
+}  // namespace orvel

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "core/slice.h"
+
+namespace orvel {
 
 unsigned char *orvel_slice_copy_out(orvel_mem_allocator *allocator, orvel_slice slice) {
   int32_t n = slice.length > 0 ? slice.length : 0;
@@ -7,3 +10,5 @@ unsigned char *orvel_slice_copy_out(orvel_mem_allocator *allocator, orvel_slice 
   copy[n] = 0;
   return copy;
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view of bytes owned elsewhere. Never owns, never freed.
 #pragma once
 
@@ -6,6 +7,8 @@
 
 #include "core/ascii.h"
 #include "orvel.h"
+
+namespace orvel {
 
 struct orvel_slice {
   const unsigned char *bytes;
@@ -42,3 +45,5 @@ inline void orvel_slice_trim(orvel_slice *slice) {
 
 // A fresh NUL-terminated copy from the allocator; the caller owns it.
 unsigned char *orvel_slice_copy_out(orvel_mem_allocator *allocator, orvel_slice slice);
+
+}  // namespace orvel

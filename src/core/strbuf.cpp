@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Growable byte buffer. Growth is geometric (about 1.5x + 8, a multiple of 8)
 // so byte-at-a-time appends stay amortised linear.
 #include "core/strbuf.h"
@@ -8,6 +9,8 @@
 
 #include "core/ascii.h"
 #include "core/memory.h"
+
+namespace orvel {
 
 unsigned char shared_empty_byte[1] = {0};
 
@@ -154,3 +157,5 @@ void orvel_strbuf_remove_backslashes(orvel_strbuf *buf) {
   }
   if (w < buf->length) orvel_strbuf_shorten(buf, w);
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Growable, always NUL-terminated byte buffer. An empty buffer points at a
 // shared static zero byte and owns nothing, so setting one up is free.
 #pragma once
@@ -6,6 +7,8 @@
 #include <string.h>
 
 #include "orvel.h"
+
+namespace orvel {
 
 #define ORVEL_STRBUF_MAX_SIZE 0x3FFFFFFF
 
@@ -113,3 +116,5 @@ inline void orvel_strbuf_put(orvel_strbuf *buf, const unsigned char *source, int
   buf->length += n;
   buf->bytes[buf->length] = 0;
 }
+
+}  // namespace orvel

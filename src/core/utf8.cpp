@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 validation, decoding, encoding and case folding; Unicode whitespace
 // and punctuation.
 #include "core/utf8.h"
 
 #include "core/ascii.h"
 #include "core/unicode_tables.h"
+
+namespace orvel {
 
 // 1 for ASCII, 0 for continuation bytes and 0xF8..0xFF, else the sequence
 // length announced by the lead byte (0xC0/0xC1 and 0xF5..0xF7 are rejected
@@ -187,3 +190,5 @@ int is_unicode_punctuation(int32_t code_point) {
   if (code_point < 0x80) return ascii_is_punct((char)code_point);
   return is_non_ascii_punctuation(code_point);
 }
+
+}  // namespace orvel

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 validation, decoding, encoding and case folding; Unicode classes.
 #pragma once
 
 #include <stdint.h>
 
 #include "core/strbuf.h"
+
+namespace orvel {
 
 extern const int8_t utf8_sequence_length_table[256];
 
@@ -22,3 +25,5 @@ void utf8_append_code_point(int32_t code_point, orvel_strbuf *dest);
 void utf8_append_case_folded(orvel_strbuf *dest, const unsigned char *bytes, int32_t length);
 int is_unicode_whitespace(int32_t code_point);
 int is_unicode_punctuation(int32_t code_point);
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of entity and numeric character references.
 #include "escape/entities.h"
 
@@ -5,6 +6,8 @@
 
 #include "core/ascii.h"
 #include "core/utf8.h"
+
+namespace orvel {
 
 // Longest name in the table is 31 bytes; the name scan stops before index 32.
 static const int32_t named_scan_limit = 32;
@@ -121,3 +124,5 @@ int unescape_references(orvel_strbuf *dest, const unsigned char *text, int32_t s
 void append_unescaped(orvel_strbuf *dest, const unsigned char *text, int32_t size) {
   if (!unescape_references(dest, text, size)) orvel_strbuf_append(dest, text, size);
 }
+
+}  // namespace orvel

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // Entity ("&amp;") and numeric ("&#35;", "&#x22;") character references.
 #pragma once
 
 #include <stdint.h>
 
 #include "core/strbuf.h"
+
+namespace orvel {
 
 // One named reference of the HTML5 list, name without "&" and ";".
 struct named_entity {
@@ -33,3 +36,5 @@ void append_unescaped(orvel_strbuf *dest, const unsigned char *text, int32_t siz
 // The UTF-8 text (NUL-terminated) of the reference whose name is exactly
 // the length bytes at name, or NULL.
 const unsigned char *lookup_named_entity(const unsigned char *name, int32_t length);
+
+}  // namespace orvel

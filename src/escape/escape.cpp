@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTML text and URL attribute escaping, driven by 256-entry byte tables.
 #include "escape/escape.h"
 
@@ -7,6 +8,8 @@
 #endif
 
 #include <array>
+
+namespace orvel {
 
 namespace {
 
@@ -172,3 +175,5 @@ int escape_url_attribute(orvel_strbuf *buffer, const unsigned char *bytes, int32
   }
   return 1;
 }
+
+}  // namespace orvel

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // "<": autolinks and raw HTML, or a plain "<".
 #include <string.h>
 
 #include "escape/entities.h"
 #include "inlines/inline_scan.h"
 #include "recognizers/recognizers.h"
+
+namespace orvel {
 
 // The link for an autolink whose "<" is at a and ">" at b; bytes are what
 // lies between them.
@@ -108,3 +111,5 @@ orvel_node *on_angle_bracket(inline_scan_state *state, int options) {
   }
   return append_plain_text(state, a, a, text + a, 1);
 }
+
+}  // namespace orvel

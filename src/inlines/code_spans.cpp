@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Code spans: backtick runs, the search for the closing run, and the line
 // bookkeeping for spans (and raw HTML) that cross line endings.
 #include <string.h>
 
 #include "inlines/inline_scan.h"
+
+namespace orvel {
 
 orvel_node *on_backtick_run(inline_scan_state *state, int options) {
   const unsigned char *text = state->text.bytes;
@@ -107,3 +110,5 @@ void account_embedded_line_feeds(inline_scan_state *state, orvel_node *node, int
   node->end_column = since;
   state->line_offset = since + extra - state->cursor_pos;
 }
+
+}  // namespace orvel

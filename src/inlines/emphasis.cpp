@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of "*" and "_" (and quotes with smart punctuation): classifying them,
 // the delimiter stack, and resolving emphasis and curly quotes.
 #include <string.h>
@@ -5,6 +6,8 @@
 #include "core/ascii.h"
 #include "core/utf8.h"
 #include "inlines/inline_scan.h"
+
+namespace orvel {
 
 namespace {
 
@@ -296,3 +299,5 @@ void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
     drop_delimiter(state, state->delimiters);
   }
 }
+
+}  // namespace orvel

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Node creation and the sibling moves the inline parser makes.
 #include <string.h>
 
 #include "inlines/inline_scan.h"
 #include "tree/iter.h"
+
+namespace orvel {
 
 void place_inline(const inline_scan_state *state, orvel_node *node, int32_t a, int32_t b) {
   int32_t shift = 1 + state->base_column + state->line_offset;
@@ -166,3 +169,5 @@ void move_siblings_into(inline_scan_state *state, orvel_node *first, orvel_node 
     node = following;
   }
 }
+
+}  // namespace orvel

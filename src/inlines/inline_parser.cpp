@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inline parser's entry, its dispatch on trigger bytes, and the handlers
 // for plain text, line endings, backslashes and character references.
 #include <string.h>
@@ -7,6 +8,8 @@
 #include "inlines/inline_scan.h"
 #include "inlines/inlines.h"
 #include "inlines/references.h"
+
+namespace orvel {
 
 namespace {
 
@@ -230,3 +233,5 @@ orvel_node *on_ampersand(inline_scan_state *state) {
   state->cursor_pos += used;
   return end_plain_text(state, state->cursor_pos - 1);
 }
+
+}  // namespace orvel

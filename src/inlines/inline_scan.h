@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal state and handlers of the inline parser. The parser reads a
 // block's text once, left to right; every handler advances `cursor_pos`
 // past what it consumed and returns a node to append, or nothing.
@@ -10,6 +11,8 @@
 #include "orvel.h"
 #include "tree/link.h"
 #include "tree/node.h"
+
+namespace orvel {
 
 struct orvel_reference_map;
 
@@ -168,3 +171,5 @@ void account_embedded_line_feeds(inline_scan_state *state, orvel_node *node, int
 void resolve_emphasis(inline_scan_state *state, int32_t bottom);
 void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry);
 void discard_link_bracket(inline_scan_state *state);
+
+}  // namespace orvel

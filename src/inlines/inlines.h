@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The inline parser: turns the raw text of a paragraph or heading into
 // inline child nodes (text, breaks, code, raw HTML, emphasis, links, images).
 #pragma once
 
 #include "orvel.h"
+
+namespace orvel {
 
 struct orvel_reference_map;
 
@@ -12,3 +15,5 @@ struct orvel_reference_map;
 // the caller releases it afterwards. Only ORVEL_OPT_SMART_PUNCT and
 // ORVEL_OPT_SOURCE_POS are read from options.
 void parse_block_inlines(orvel_mem_allocator *allocator, orvel_node *block, orvel_reference_map *map, int options);
+
+}  // namespace orvel

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // Brackets: the bracket stack, and links and images settled at each "]".
 #include <string.h>
 
 #include "inlines/inline_scan.h"
 #include "inlines/references.h"
 #include "recognizers/recognizers.h"
+
+namespace orvel {
 
 static const unsigned char open_bracket_text[] = "![";
 
@@ -161,3 +164,5 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
   }
   return nullptr;
 }
+
+}  // namespace orvel

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Link reference definitions: «[label]: destination 'title'» at the start
 // of a paragraph's text.
 #include "inlines/references.h"
 #include "recognizers/recognizers.h"
+
+namespace orvel {
 
 int32_t parse_reference_definition(orvel_mem_allocator *allocator, const orvel_slice *input, orvel_reference_map *map) {
   (void)allocator;  // the map allocates through its own allocator
@@ -44,3 +47,5 @@ int32_t parse_reference_definition(orvel_mem_allocator *allocator, const orvel_s
   reference_map_add(map, label, destination, title);
   return cursor.cursor_pos;
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The map of link reference definitions. Definitions are only collected
 // while blocks are parsed; the first lookup sorts them once, keeping the
 // first definition of each label, and later lookups binary-search.
@@ -5,6 +6,8 @@
 #include <string.h>
 
 #include "inlines/references.h"
+
+namespace orvel {
 
 orvel_reference_map *reference_map_create(orvel_mem_allocator *allocator) {
   orvel_reference_map *map = static_cast<orvel_reference_map *>(allocator->zeroed_alloc(1, sizeof(orvel_reference_map)));
@@ -101,3 +104,5 @@ orvel_reference *reference_map_find(orvel_reference_map *map, orvel_slice label)
   map->cost_used += ref->expansion_cost;
   return ref;
 }
+
+}  // namespace orvel

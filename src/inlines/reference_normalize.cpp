@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Normalized label keys and cleaned link destinations and titles.
 #include "core/strbuf.h"
 #include "core/utf8.h"
 #include "escape/entities.h"
 #include "inlines/references.h"
+
+namespace orvel {
 
 bool fold_label_key_into(orvel_strbuf *key, orvel_slice label) {
   orvel_strbuf_reset(key);
@@ -60,3 +63,5 @@ unsigned char *tidy_link_title(orvel_mem_allocator *allocator, orvel_slice raw) 
   if (!tidy_link_title_into(&title, raw)) return nullptr;
   return orvel_strbuf_take(&title);
 }
+
+}  // namespace orvel

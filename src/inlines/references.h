@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Link reference definitions and the map that resolves reference links;
 // the scanners for link labels and destinations and the cleaning of
 // destinations and titles, shared with inline links.
@@ -8,6 +9,8 @@
 #include "core/slice.h"
 #include "core/strbuf.h"
 #include "orvel.h"
+
+namespace orvel {
 
 // Labels longer than this (in bytes, before normalization) never match.
 #define MAX_LINK_LABEL_LENGTH 1000
@@ -115,3 +118,5 @@ inline void skip_blank_to_next_line(State *state) {
   skip_blank_to_next_line(&cursor);
   state->cursor_pos = cursor.cursor_pos;
 }
+
+}  // namespace orvel

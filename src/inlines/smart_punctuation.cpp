@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: MIT
 // "-" and ".": dashes and ellipses with smart punctuation, else plain text.
 #include "inlines/inline_scan.h"
+
+namespace orvel {
 
 static const unsigned char em_dash[] = {0xE2, 0x80, 0x94};
 static const unsigned char en_dash[] = {0xE2, 0x80, 0x93};
@@ -53,3 +56,5 @@ orvel_node *on_period(inline_scan_state *state, int options) {
   }
   return append_plain_text(state, start, start + 1, text + start, 2);
 }
+
+}  // namespace orvel

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Scans over link syntax shared by reference definitions and inline links:
 // labels, destinations and blanks.
 #include "core/ascii.h"
 #include "inlines/references.h"
+
+namespace orvel {
 
 static inline int cursor_byte(const text_cursor *cursor) {
   return cursor->cursor_pos < cursor->text.length ? cursor->text.bytes[cursor->cursor_pos] : -1;
@@ -122,3 +125,5 @@ int32_t scan_link_destination(orvel_slice input, int32_t offset, orvel_slice *de
   if (input.bytes[offset] == '<') return scan_angle_destination(input, offset, destination);
   return scan_bare_destination(input, offset, destination);
 }
+
+}  // namespace orvel

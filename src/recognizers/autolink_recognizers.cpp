@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // URI schemes and the two kinds of autolink (after their "<").
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
 #include "recognizers/utf8_sequence.h"
+
+namespace orvel {
 
 namespace {
 
@@ -79,3 +82,5 @@ int32_t match_email_autolink(const unsigned char *input) {
     i++;
   }
 }
+
+}  // namespace orvel

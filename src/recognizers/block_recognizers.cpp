@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Line-start recognizers of the block parser: ATX heading markers, setext
 // underlines and code fences. Each line reaches them ending in \n or \r.
 #include "core/ascii.h"
 #include "recognizers/recognizers.h"
 #include "recognizers/utf8_sequence.h"
+
+namespace orvel {
 
 namespace {
 
@@ -90,3 +93,5 @@ int32_t match_fence_close(const unsigned char *input) {
   while (is_space_or_tab(input[i])) i++;
   return is_line_end(input[i]) ? n : 0;
 }
+
+}  // namespace orvel

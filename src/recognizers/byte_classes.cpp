@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "recognizers/byte_classes.h"
+
+namespace orvel {
 
 namespace {
 
@@ -46,3 +49,5 @@ const uint16_t recognizer_byte_class[256] = {
     ROW(0x80), ROW(0x90), ROW(0xA0), ROW(0xB0), ROW(0xC0), ROW(0xD0), ROW(0xE0), ROW(0xF0),
 #undef ROW
 };
+
+}  // namespace orvel

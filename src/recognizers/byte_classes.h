@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Byte classes shared by the recognizers: one 256-entry table of bit sets,
 // so that every hot loop decides on a byte with a single lookup.
 #pragma once
 
 #include <stdint.h>
+
+namespace orvel {
 
 enum : uint16_t {
   RB_LETTER = 1u << 0,       // [A-Za-z]
@@ -32,3 +35,5 @@ inline bool starts_with_caseless(const unsigned char *p, const char *lower_liter
     if (ascii_lower(*p) != (unsigned char)*lower_literal) return false;
   return true;
 }
+
+}  // namespace orvel

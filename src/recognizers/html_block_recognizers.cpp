@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start and end conditions of HTML blocks.
 #include <stdlib.h>
 #include <string.h>
@@ -5,6 +6,8 @@
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
 #include "recognizers/utf8_sequence.h"
+
+namespace orvel {
 
 namespace {
 
@@ -161,3 +164,5 @@ const orvel_recognizer html_block_end_table[5] = {
     find_html_block_end_1, find_html_block_end_2, find_html_block_end_3,
     find_html_block_end_4, find_html_block_end_5,
 };
+
+}  // namespace orvel

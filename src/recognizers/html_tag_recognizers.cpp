@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open and closing HTML tags, as raw inline HTML and as the only content of
 // an HTML block line of kind 7.
 //
@@ -10,6 +11,8 @@
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
 #include "recognizers/utf8_sequence.h"
+
+namespace orvel {
 
 namespace {
 
@@ -95,3 +98,5 @@ int32_t match_element_tag(const unsigned char *input) {
     if (p == nullptr) return 0;
   }
 }
+
+}  // namespace orvel

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Whitespace runs and link titles of inline links and reference definitions.
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
 #include "recognizers/utf8_sequence.h"
+
+namespace orvel {
 
 int32_t match_whitespace_run(const unsigned char *input) {
   int32_t n = 0;
@@ -45,3 +48,5 @@ int32_t match_link_title(const unsigned char *input) {
     }
   }
 }
+
+}  // namespace orvel

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "recognizers/recognizers.h"
+
+namespace orvel {
 
 // Recognizers stop at the first NUL, so the slice is terminated in place for
 // the call; the byte after the slice belongs to the same storage (a strbuf's
@@ -13,3 +16,5 @@ int32_t match_at(orvel_recognizer recognizer, const orvel_slice *slice, int32_t 
   *end = saved;
   return result;
 }
+
+}  // namespace orvel

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // The rests of raw inline HTML forms other than tags: comments, processing
 // instructions, declarations and CDATA sections. The last three return the
 // length of their body only; the inline parser accounts for the terminator.
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
 #include "recognizers/utf8_sequence.h"
+
+namespace orvel {
 
 // After "<!-": `-((U[^>-]|-U[^>-])(U[^-]|-U[^-])*)?-->`. The comment text
 // may not start with ">" or "->", contain "--" or end with "-", so the first
@@ -65,3 +68,5 @@ int32_t match_cdata_rest(const unsigned char *input) {
   if (!starts_with_caseless(input, "cdata[")) return 0;
   return 6 + body_before(input + 6, "]]>");
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recognizers: longest-match byte-pattern matchers for block starts and ends,
 // raw HTML, autolinks, link titles, URL schemes and unsafe URLs.
 //
@@ -14,6 +15,8 @@
 #include <stdint.h>
 
 #include "core/slice.h"
+
+namespace orvel {
 
 typedef int32_t (*orvel_recognizer)(const unsigned char *input);
 
@@ -74,3 +77,5 @@ int32_t match_link_title(const unsigned char *input);
 int32_t match_uri_scheme(const unsigned char *input);
 // Non-zero when the URL starts with a scheme unsafe to emit.
 int32_t match_unsafe_url(const unsigned char *input);
+
+}  // namespace orvel

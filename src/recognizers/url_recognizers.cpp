@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 // URLs that the HTML writer must not emit unless raw HTML is allowed.
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
+
+namespace orvel {
 
 int32_t match_unsafe_url(const unsigned char *input) {
   if (starts_with_caseless(input, "javascript:")) return 11;
@@ -15,3 +18,5 @@ int32_t match_unsafe_url(const unsigned char *input) {
   }
   return 0;
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Well-formedness of one UTF-8 character for the recognizers: wherever a
 // pattern admits "any character", bytes from 0x80 count only as part of a
 // well-formed sequence (no overlong forms, no surrogates, nothing above
@@ -5,6 +6,8 @@
 #pragma once
 
 #include <stdint.h>
+
+namespace orvel {
 
 // Length (2 to 4) of the well-formed multi-byte sequence at p, 0 if p does
 // not start one.
@@ -33,3 +36,5 @@ inline int32_t u8_char_length(const unsigned char *p) {
   if (p[0] < 0x80) return p[0] != 0;
   return u8_seq_length(p);
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CommonMark writer: per-node output on top of the text renderer, which
 // owns line prefixes, blank lines and wrapping.
 #include "render/commonmark.h"
@@ -8,6 +9,8 @@
 #include "core/memory.h"
 #include "recognizers/recognizers.h"
 #include "tree/node.h"
+
+namespace orvel {
 
 namespace {
 
@@ -371,6 +374,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
   return 1;
 }
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" char *orvel_render_commonmark(orvel_node *root, int options, int width) {
   commonmark_state state = {};
   state.allocator = root->allocator;
@@ -380,3 +387,4 @@ extern "C" char *orvel_render_commonmark(orvel_node *root, int options, int widt
   if (state.items) state.allocator->release(state.items);
   return result;
 }
+

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CommonMark writer's callbacks for the text renderer.
 #pragma once
 
@@ -5,9 +6,13 @@
 
 #include "render/text_renderer.h"
 
+namespace orvel {
+
 // Writes one character of text, backslash-escaping or entity-encoding what
 // would otherwise read as Markdown syntax.
 void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
 // Writes what node stands for on entering or leaving it; returns 0 only for
 // a link written in autolink form (its text is the URL).
 int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escaping of text for the CommonMark writer: characters that the parser
 // would read as syntax are backslash-escaped, controls become numeric
 // character references, and destination spaces are percent-encoded.
@@ -6,6 +7,8 @@
 #include "core/ascii.h"
 #include "orvel.h"
 #include "render/commonmark.h"
+
+namespace orvel {
 
 static bool last_output_byte_is_digit(const orvel_renderer *renderer) {
   const orvel_strbuf *output = renderer->output;
@@ -68,3 +71,5 @@ void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, in
     write_raw(renderer, scratch);
   }
 }
+
+}  // namespace orvel

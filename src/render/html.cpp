@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HTML writer: walks a tree and appends HTML to one buffer, following
 // the HTML conventions of CommonMark. Driven by the walker, so nesting depth
 // costs heap (nothing here), never stack.
@@ -12,6 +13,8 @@
 #include "tree/iter.h"
 #include "tree/node.h"
 #include "render/html.h"
+
+namespace orvel {
 
 namespace {
 
@@ -348,4 +351,9 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
   return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
 }
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" char *orvel_render_html(orvel_node *root, int options) { return render_html_reserving(root, options, 0); }
+

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LaTeX writer: standard environments and sectioning commands for
 // blocks, font commands and hyperref links for inlines, on the wrapping
 // text renderer.
@@ -9,6 +10,8 @@
 #include "render/latex_writer.h"
 #include "render/text_renderer.h"
 #include "tree/node.h"
+
+namespace orvel {
 
 static const char *sectioning_command(int32_t level) {
   switch (level) {
@@ -262,6 +265,10 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
   return 1;
 }
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
   latex_writer_state state = {};
   for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
@@ -269,3 +276,4 @@ extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
   }
   return run_text_renderer_with_state(root, options, width, latex_escape_char, latex_render_node, &state);
 }
+

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code blocks of the LaTeX writer. The verbatim environment ends at the
 // first "\end{verbatim}" in its text, wherever it stands; code that holds
 // that sequence is set line by line with \verb instead.
@@ -5,6 +6,8 @@
 
 #include "core/strbuf.h"
 #include "render/latex_writer.h"
+
+namespace orvel {
 
 static const char verbatim_end[] = "\\end{verbatim}";
 static const int32_t verbatim_end_length = sizeof verbatim_end - 1;
@@ -93,3 +96,5 @@ void latex_write_code_block(orvel_renderer *renderer, const unsigned char *code,
   }
   request_blank_line(renderer);
 }
+
+}  // namespace orvel

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Character escaping of the LaTeX writer. Body text gets LaTeX's escapes and
 // text commands; URLs go into hyperref's \href, \url and \hyperlink, which
 // read their argument almost verbatim, so characters that need a text
 // command there are percent-encoded instead.
 #include "render/latex_writer.h"
+
+namespace orvel {
 
 void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
   bool url = mode == ESCAPE_URL;
@@ -40,3 +43,5 @@ void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t
   if (escaped) write_raw(renderer, escaped);
   else write_code_point(renderer, c);
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // State and callbacks of the LaTeX writer, shared by its node handling,
 // its character escaping and its code blocks.
 #pragma once
@@ -6,6 +7,8 @@
 
 #include "orvel.h"
 #include "render/text_renderer.h"
+
+namespace orvel {
 
 struct latex_writer_state {
   // Ordered lists enclosing the rendered root, and those open in the walk:
@@ -21,3 +24,5 @@ void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t
 int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
 // Writes a code block's text so that nothing in it can end its environment.
 void latex_write_code_block(orvel_renderer *renderer, const unsigned char *code, int32_t length);
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The groff man writer: man macro requests for blocks, font escapes for
 // inline markup, on the wrapping text renderer.
 #include <stdio.h>
@@ -7,6 +8,8 @@
 #include "render/man_writer.h"
 #include "render/text_renderer.h"
 #include "tree/node.h"
+
+namespace orvel {
 
 // A hard line break: a paragraph break without vertical space. Requests
 // must stand at the start of a line.
@@ -203,6 +206,10 @@ static char *guard_wrapped_line_starts(orvel_mem_allocator *allocator, char *tex
   return reinterpret_cast<char *>(orvel_strbuf_take(&result));
 }
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
   man_writer_state state = {};
   state.allocator = root->allocator;
@@ -213,3 +220,4 @@ extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
   if (state.guard_positions) state.allocator->release(state.guard_positions);
   return result;
 }
+

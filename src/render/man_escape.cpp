@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Character escaping of the man writer: groff escapes for the characters
 // that groff reads specially, the same for every escaping mode.
 #include "render/man_writer.h"
+
+namespace orvel {
 
 // groff treats "." and "'" at the start of a line as the start of a request.
 static bool at_output_line_start(const orvel_renderer *renderer) {
@@ -64,3 +67,5 @@ void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c
       return;
   }
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // State and callbacks of the groff man writer, shared by its node handling
 // and its character escaping.
 #pragma once
@@ -7,6 +8,8 @@
 #include "core/memory.h"
 #include "orvel.h"
 #include "render/text_renderer.h"
+
+namespace orvel {
 
 // One open list item: how many blocks have been entered while it is the
 // innermost open item. From the second on, the item's body is indented.
@@ -38,3 +41,5 @@ struct man_writer_state {
 
 void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
 int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line-wrapping text renderer: line prefixes, requested line ends and
 // blank lines, wrapping at spaces, and per-character escaping through the
 // writer's callback.
@@ -9,6 +10,8 @@
 #include "core/utf8.h"
 #include "tree/iter.h"
 #include "tree/node.h"
+
+namespace orvel {
 
 void request_newline(orvel_renderer *renderer) {
   if (renderer->pending_newlines < 1) renderer->pending_newlines = 1;
@@ -234,3 +237,5 @@ char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_cha
                         render_node_fn render_node) {
   return run_text_renderer_with_state(root, options, width, escape_char, render_node, nullptr);
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line-wrapping engine shared by the CommonMark, man and LaTeX writers.
 // A writer supplies a per-node callback that decides what each node writes
 // and a per-character callback that escapes text; the renderer owns line
@@ -8,6 +9,8 @@
 
 #include "core/strbuf.h"
 #include "orvel.h"
+
+namespace orvel {
 
 // How write_text treats its text. RAW text is written unchanged and never
 // reaches the writer's callback; what the other modes mean is the writer's
@@ -99,3 +102,5 @@ inline const unsigned char *text_or_empty(const unsigned char *text) {
 void write_raw(orvel_renderer *renderer, const char *text);
 // Appends one code point as UTF-8 and advances the column by one.
 void write_code_point(orvel_renderer *renderer, int32_t c);
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XML writer: a faithful dump of the tree in the CommonMark XML
 // vocabulary, one element per node. It walks the tree itself, without the
 // text renderer.
@@ -9,6 +10,8 @@
 #include "render/xml_escape.h"
 #include "tree/iter.h"
 #include "tree/node.h"
+
+namespace orvel {
 
 static const char xml_namespace[] = "http://commonmark.org/xml/1.0";
 // Deeper elements are all indented as much as this.
@@ -130,6 +133,10 @@ static void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *
   orvel_strbuf_append_chars(buffer, ">\n", 2);
 }
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" char *orvel_render_xml(orvel_node *root, int options) {
   orvel_strbuf buffer;
   orvel_strbuf_setup(root->allocator, &buffer, 0);
@@ -153,3 +160,4 @@ extern "C" char *orvel_render_xml(orvel_node *root, int options) {
   orvel_iter_free(iter);
   return result;
 }
+

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XML text escaping: one table lookup per byte, runs of plain bytes copied in
 // one append.
 #include <string.h>
@@ -5,6 +6,8 @@
 #include "core/utf8.h"
 #include "render/text_renderer.h"
 #include "render/xml_escape.h"
+
+namespace orvel {
 
 namespace {
 
@@ -102,3 +105,5 @@ void escape_xml_text(orvel_strbuf *buffer, const unsigned char *text) {
   if (!text) return;
   escape_xml_text(buffer, text, static_cast<int32_t>(strlen(reinterpret_cast<const char *>(text))));
 }
+
+}  // namespace orvel

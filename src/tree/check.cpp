@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Link validation and repair of a subtree (orvel_node_check).
 #include <stdio.h>
 
 #include "tree/node.h"
+
+namespace orvel {
 
 namespace {
 
@@ -15,6 +18,10 @@ void report_bad_link(FILE *stream, orvel_node *node, const char *link_name) {
 
 // Walks down by first_child and across by next, trusting only those two
 // links and the parents it has itself repaired; never leaves root's subtree.
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" int orvel_node_check(orvel_node *root, FILE *stream) {
   if (root == nullptr) return 0;
   int repairs = 0;
@@ -64,3 +71,4 @@ extern "C" int orvel_node_check(orvel_node *root, FILE *stream) {
     }
   }
 }
+

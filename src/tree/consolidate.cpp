@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Merging runs of adjacent text siblings (orvel_consolidate_text_nodes).
 #include "core/strbuf.h"
 #include "tree/iter.h"
+
+namespace orvel {
 
 namespace {
 
@@ -11,6 +14,10 @@ void append_literal(orvel_strbuf *buf, const orvel_node *node) {
 }
 
 }  // namespace
+
+}  // namespace orvel
+
+using namespace orvel;
 
 extern "C" void orvel_consolidate_text_nodes(orvel_node *root) {
   if (root == nullptr) return;
@@ -41,3 +48,4 @@ extern "C" void orvel_consolidate_text_nodes(orvel_node *root) {
   orvel_strbuf_release(&merged);
   orvel_iter_free(iter);
 }
+

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Tree editing under the containment rule, and freeing of subtrees.
 #include "tree/link.h"
 #include "tree/node.h"
+
+namespace orvel {
 
 namespace {
 
@@ -82,6 +85,10 @@ void node_detach(orvel_node *node) {
   }
 }
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" {
 
 void orvel_node_unlink(orvel_node *node) {
@@ -150,3 +157,4 @@ void orvel_node_free(orvel_node *node) {
 }
 
 }  // extern "C"
+

@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The depth-first walker over a subtree.
 #include "tree/iter.h"
+
+namespace orvel {
 
 namespace {
 
@@ -31,6 +34,10 @@ orvel_event_type advance(orvel_iter *iter) {
 
 }  // namespace
 
+}  // namespace orvel
+
+using namespace orvel;
+
 extern "C" {
 
 orvel_iter *orvel_iter_new(orvel_node *root) {
@@ -60,3 +67,4 @@ orvel_event_type orvel_iter_get_event_type(orvel_iter *iter) { return iter->curr
 orvel_node *orvel_iter_get_root(orvel_iter *iter) { return iter->root; }
 
 }  // extern "C"
+

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The depth-first walker. It computes its next step when it returns one,
 // so the node just returned (a leaf, or a container on exit) may be
 // unlinked or freed before the next advance.
@@ -6,17 +7,23 @@
 #include "orvel.h"
 #include "tree/node.h"
 
+namespace orvel {
+
 struct orvel_iter_step {
   orvel_event_type event;
   orvel_node *node;  // not owned
 };
 
+}  // namespace orvel
+
 struct orvel_iter {
   orvel_mem_allocator *allocator;  // the root's; the record comes from it
   orvel_node *root;                // the walk never leaves its subtree
-  orvel_iter_step current;         // last step returned
-  orvel_iter_step upcoming;        // what the next advance returns
+  orvel::orvel_iter_step current;         // last step returned
+  orvel::orvel_iter_step upcoming;        // what the next advance returns
 };
+
+namespace orvel {
 
 // Leaf types get an enter event and no exit event: code block, HTML block,
 // thematic break, text, softbreak, linebreak, code, raw HTML inline.
@@ -35,3 +42,5 @@ inline orvel_node *next_skipping_children(orvel_node *node, const orvel_node *ro
   while (node != root && node->next == nullptr) node = node->parent;
   return node == root ? nullptr : node->next;
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sibling and child linking without any checks. The parsers use these on
 // their hot paths, where the containment rule holds by construction; the
 // exported editing functions use them once they have checked the rule.
@@ -5,6 +6,8 @@
 #pragma once
 
 #include "tree/node.h"
+
+namespace orvel {
 
 inline void link_last_child(orvel_node *parent, orvel_node *child) {
   orvel_node *old_last = parent->last_child;
@@ -56,3 +59,5 @@ inline void link_after(orvel_node *anchor, orvel_node *node) {
   }
   anchor->next = node;
 }
+
+}  // namespace orvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Node creation and the exported read and write accessors.
 #include "tree/node.h"
 
@@ -5,6 +6,8 @@
 
 #include "core/memory.h"
 #include "core/strbuf.h"
+
+namespace orvel {
 
 namespace {
 
@@ -89,6 +92,10 @@ void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length) 
   node->literal = bytes;
   node->literal_length = length;
 }
+
+}  // namespace orvel
+
+using namespace orvel;
 
 extern "C" {
 
@@ -264,3 +271,4 @@ int orvel_node_set_on_exit(orvel_node *node, const char *on_exit) {
 }
 
 }  // extern "C"
+

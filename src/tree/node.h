@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The node record. The parsers fill its fields directly; callers outside the
 // library only see it through the accessors of orvel.h.
 #pragma once
@@ -5,6 +6,8 @@
 #include <stdint.h>
 
 #include "orvel.h"
+
+namespace orvel {
 
 enum : uint16_t {
   NODE_FLAG_OPEN = 1,
@@ -50,6 +53,8 @@ struct orvel_custom_data {
   unsigned char *on_exit;   // owned, or NULL
 };
 
+}  // namespace orvel
+
 struct orvel_node {
   orvel_mem_allocator *allocator;
   orvel_node *next;
@@ -68,14 +73,16 @@ struct orvel_node {
   uint16_t type;
   uint16_t state_flags;
   union {
-    orvel_code_block_data code_block;
-    orvel_heading_data heading;
-    orvel_list_data list;
+    orvel::orvel_code_block_data code_block;
+    orvel::orvel_heading_data heading;
+    orvel::orvel_list_data list;
     int32_t html_block_kind;  // start condition 1..7
-    orvel_link_data link;
-    orvel_custom_data custom;
+    orvel::orvel_link_data link;
+    orvel::orvel_custom_data custom;
   } as;
 };
+
+namespace orvel {
 
 inline bool node_is_block(const orvel_node *node) { return node->type >= ORVEL_NODE_DOCUMENT && node->type <= ORVEL_NODE_THEMATIC_BREAK; }
 inline bool node_is_inline(const orvel_node *node) { return node->type >= ORVEL_NODE_TEXT && node->type <= ORVEL_NODE_IMAGE; }
@@ -104,3 +111,5 @@ bool node_can_contain(const orvel_node *parent, const orvel_node *child);
 void node_detach(orvel_node *node);
 // Copies source into *field (NULL/"" store NULL), then frees the old value.
 int32_t replace_owned_string(orvel_mem_allocator *allocator, unsigned char **field, const char *source);
+
+}  // namespace orvel

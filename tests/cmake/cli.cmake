@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The orvel command-line tool, exercised end to end by a shell script.
 if(TARGET orvel_cli)
   add_test(NAME cli_behaviour

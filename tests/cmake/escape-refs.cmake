@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The committed named-reference table and its test expectation must be what
 # tools/gen_entities.py writes today.
 find_package(Python3 COMPONENTS Interpreter)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The shared library's export list, and building a program outside the tree
 # against the installed files.
 add_test(NAME exports_check

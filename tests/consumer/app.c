@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A program outside the tree, built against the installed library. */
 #include <orvel.h>
 #include <stdio.h>

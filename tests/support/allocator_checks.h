@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest checks on the counting allocator.
 #pragma once
 

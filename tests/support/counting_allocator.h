@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test allocator that counts blocks and checks that each block it is
 // given back was handed out by it. Use:
 //

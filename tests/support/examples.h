@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the CommonMark examples (markdown -> expected HTML) from the JSON file
 // in the test data directory. Header-only, with a small JSON reader of its own
 // so the tests need no JSON library.

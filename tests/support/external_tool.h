@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running an external consumer (groff, pdflatex) on files in a scratch
 // directory, for tests that check that real tools accept the writers'
 // output. Header-only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded generator of random Markdown documents built from the fragments
 // that make Markdown hard: container markers of every kind, fences, headings,
 // setext underlines, indented code, HTML block starts and ends, link

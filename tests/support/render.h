@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parse-and-render helpers shared by the writer tests.
 #pragma once
 

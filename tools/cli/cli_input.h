@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the input files into a parser.
 #pragma once
 

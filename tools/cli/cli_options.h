@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Command-line options of the orvel tool.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvel: converts Markdown files (or standard input) to HTML, CommonMark XML,
 // CommonMark, groff man or LaTeX on standard output.
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the fuzzing driver against a configured build directory.
 #   tools/fuzz/build.sh BUILD_DIR [libfuzzer]
 # Without "libfuzzer": g++ driver with AddressSanitizer and UBSan, linked with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standalone fuzzing driver for long campaigns (not run in CI).
 //
 //   fuzz_driver FILE...                 check each file, report faults
@@ -21,6 +22,8 @@
 #include "support/counting_allocator.h"
 #include "support/markdown_generator.h"
 #include "tree/node.h"
+
+using namespace orvel;
 
 namespace {
 
