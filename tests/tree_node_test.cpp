@@ -19,7 +19,8 @@ TEST(NodeAccessors, TypeStrings) {
     int type;
     const char *name;
   } cases[] = {{0, "none"},         {1, "document"}, {9, "heading"},        {10, "thematic_break"},
-               {15, "html_inline"}, {20, "image"},   {21, "<unknown>"},     {0xFFFF, "<unknown>"}};
+               {15, "html_inline"}, {20, "image"},   {21, "table"},         {24, "footnote_definition"},
+               {26, "footnote_reference"}, {27, "<unknown>"}, {0xFFFF, "<unknown>"}};
   for (auto c : cases) {
     orvel_node *node = orvel_node_new((orvel_node_type)c.type);
     EXPECT_EQ((int)orvel_node_get_type(node), c.type);
@@ -123,6 +124,8 @@ const StringField string_fields[] = {
     {"title", orvel_node_get_title, orvel_node_set_title, ORVEL_NODE_IMAGE, ORVEL_NODE_LINK},
     {"on_enter", orvel_node_get_on_enter, orvel_node_set_on_enter, ORVEL_NODE_CUSTOM_BLOCK, ORVEL_NODE_CUSTOM_INLINE},
     {"on_exit", orvel_node_get_on_exit, orvel_node_set_on_exit, ORVEL_NODE_CUSTOM_INLINE, ORVEL_NODE_CUSTOM_BLOCK},
+    {"footnote_label", orvel_node_get_footnote_label, orvel_node_set_footnote_label, ORVEL_NODE_FOOTNOTE_DEFINITION,
+     ORVEL_NODE_FOOTNOTE_REFERENCE},
 };
 
 // Every string field: "" when unset, copies on set, empty clears, self-set
