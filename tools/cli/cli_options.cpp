@@ -47,6 +47,10 @@ const flag_option flag_options[] = {
     {"--sourcepos", ORVEL_OPT_SOURCE_POS},  {"--hardbreaks", ORVEL_OPT_HARD_BREAKS},
     {"--nobreaks", ORVEL_OPT_NO_BREAKS},    {"--smart", ORVEL_OPT_SMART_PUNCT},
     {"--validate-utf8", ORVEL_OPT_CHECK_UTF8}, {"--unsafe", ORVEL_OPT_RAW_HTML},
+    {"--gfm", ORVEL_OPT_GFM},               {"--tables", ORVEL_OPT_TABLES},
+    {"--strikethrough", ORVEL_OPT_STRIKETHROUGH}, {"--tasklists", ORVEL_OPT_TASKLISTS},
+    {"--autolinks", ORVEL_OPT_AUTOLINKS},   {"--footnotes", ORVEL_OPT_FOOTNOTES},
+    {"--tagfilter", ORVEL_OPT_TAGFILTER},
 };
 
 }  // namespace
@@ -135,6 +139,13 @@ const char *cli_usage_text() {
          "      --validate-utf8  replace invalid UTF-8 with U+FFFD\n"
          "      --unsafe       pass raw HTML and dangerous URLs through\n"
          "                     (by default they are omitted)\n"
+         "      --gfm          all GitHub extensions below\n"
+         "      --tables       pipe tables\n"
+         "      --strikethrough  ~struck~ text\n"
+         "      --tasklists    [ ] and [x] list items\n"
+         "      --autolinks    links from bare www., http(s):// and e-mail addresses\n"
+         "      --footnotes    [^label] footnotes\n"
+         "      --tagfilter    with --unsafe, disarm script, style, iframe and like tags\n"
          "      --help         show this help and exit\n"
          "      --version      show the version and exit\n"
          "\n"
