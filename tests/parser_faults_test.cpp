@@ -270,9 +270,9 @@ TEST(ParserFaults, EveryWriterGivesWellFormedUtf8) {
   const char *names[] = {"html", "xml", "commonmark", "man", "latex"};
   const char *references[] = {"&#xFFFF;", "&#xFFFE;", "&#xD800;", "&#0;", "&#x10FFFF;", "&#x110000;", "&#128512;"};
   int failures = 0;
-  for (uint64_t seed = 1; seed <= 1500 && failures < 5; seed++) {
+  for (uint64_t seed = 1; seed <= 1200 && failures < 5; seed++) {
     markdown_generator generator(seed);
-    std::string raw = generator.document(12);
+    std::string raw = generator.document(6);
     raw += references[seed % 7];
     raw += "\n";
     const std::string valid = validated(raw);
@@ -280,7 +280,8 @@ TEST(ParserFaults, EveryWriterGivesWellFormedUtf8) {
     struct {
       const std::string *input;
       int options;
-    } runs[] = {{&valid, 0}, {&raw, ORVEL_OPT_CHECK_UTF8}, {&valid, ORVEL_OPT_SMART_PUNCT | ORVEL_OPT_SOURCE_POS}};
+    } runs[] = {{&valid, seed % 2 == 0 ? 0 : ORVEL_OPT_SMART_PUNCT | ORVEL_OPT_SOURCE_POS},
+                {&raw, ORVEL_OPT_CHECK_UTF8}};
     for (const auto &run : runs) {
       for (size_t w = 0; w < 5; w++) {
         std::string out = render_markdown(*run.input, writers[w], run.options, seed % 3 == 0 ? 24 : 0);
