@@ -34,7 +34,7 @@ static void take_task_marker(orvel_node *paragraph) {
   while (skip < length && is_space_or_tab(text[skip])) skip++;
   if (skip < length && text[skip] == '\r') skip++;
   if (skip < length && text[skip] == '\n') skip++;
-  item->as.list.task_state = mark == ' ' ? ORVEL_TASK_UNCHECKED : ORVEL_TASK_CHECKED;
+  item->task_state = mark == ' ' ? ORVEL_TASK_UNCHECKED : ORVEL_TASK_CHECKED;
   // The text lies in the parser's storage (embedded): only the view moves.
   paragraph->literal += skip;
   paragraph->literal_length -= skip;

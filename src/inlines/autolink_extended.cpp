@@ -125,13 +125,23 @@ bool match_bare_url(const unsigned char *s, int32_t i, int32_t length, int32_t f
   return false;
 }
 
+// Bytes after which a link may start, and "@", which ends the local part
+// of an e-mail address: the scan below stops only at these.
+struct scan_table {
+  bool stops[256];
+  bool boundary[256];
+  constexpr scan_table() : stops{}, boundary{} {
+    for (const char *p = " \t\n\v\f\r*_~("; *p != 0; p++) boundary[static_cast<unsigned char>(*p)] = true;
+    for (int c = 0; c < 256; c++) stops[c] = boundary[c];
+    stops[static_cast<unsigned char>('@')] = true;
+  }
+};
+constexpr scan_table scan_bytes{};
+
 // Whether a link may start at offset at of text node: at the start of a
 // line, after whitespace, or after "*", "_", "~" or "(".
 bool may_start_at(const orvel_node *text, int32_t at) {
-  if (at > 0) {
-    unsigned char c = text->literal[at - 1];
-    return ascii_is_space(static_cast<char>(c)) || c == '*' || c == '_' || c == '~' || c == '(';
-  }
+  if (at > 0) return scan_bytes.boundary[text->literal[at - 1]];
   const orvel_node *previous = text->previous;
   if (previous == nullptr) return true;  // block start, or just inside emphasis
   switch (previous->type) {
@@ -161,11 +171,19 @@ orvel_node *link_text_node(inline_scan_state *state, orvel_node *text) {
   int32_t length = text->literal_length;
   int32_t copied = 0;
   orvel_node *last = text;
-  for (int32_t i = 0; i < length; i++) {
-    unsigned char c = s[i];
-    if (c != 'w' && c != 'h' && c != '@') continue;
+  // Candidates: "w" or "h" at the start or after a boundary byte, and "@".
+  for (int32_t i = -1; i < length; i++) {
+    int32_t at = i;
+    if (i >= 0) {
+      while (i < length && !scan_bytes.stops[s[i]]) i++;
+      if (i >= length) break;
+      at = s[i] == '@' ? i : i + 1;
+    } else {
+      at = 0;
+    }
+    if (at >= length || (s[at] != 'w' && s[at] != 'h' && s[at] != '@')) continue;
     autolink_match m;
-    if (!match_bare_url(s, i, length, copied, &m) || !may_start_at(text, m.start)) continue;
+    if (!match_bare_url(s, at, length, copied, &m) || !may_start_at(text, m.start)) continue;
     if (m.start > copied) link_before(text, piece_of(state, text, copied, m.start));
     orvel_node *link = new_inline_node(state, ORVEL_NODE_LINK, nullptr, 0);
     orvel_strbuf url;

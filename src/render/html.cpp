@@ -249,7 +249,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
         put(out, "<li");
         write_sourcepos_attribute(out, node, options);
         orvel_strbuf_append_byte(out, '>');
-        if (node->as.list.task_state != ORVEL_TASK_NONE &&
+        if (node->task_state != ORVEL_TASK_NONE &&
             (node->first_child == nullptr || node->first_child->type != ORVEL_NODE_PARAGRAPH))
           write_task_checkbox_html(out, node);
       } else {

@@ -120,17 +120,11 @@ void write_table_cell_html(orvel_strbuf *out, const orvel_node *cell, bool enter
   orvel_strbuf_append_byte(out, '>');
 }
 
-bool starts_task_item(const orvel_node *paragraph) {
-  const orvel_node *item = paragraph->parent;
-  return item != nullptr && item->type == ORVEL_NODE_ITEM && item->as.list.task_state != ORVEL_TASK_NONE &&
-         item->first_child == paragraph;
-}
-
 void write_task_checkbox_html(orvel_strbuf *out, const orvel_node *node) {
   const orvel_node *item = node->type == ORVEL_NODE_ITEM ? node : node->parent;
-  if (item->as.list.task_state == ORVEL_TASK_CHECKED) {
+  if (item->task_state == ORVEL_TASK_CHECKED) {
     put_str(out, "<input type=\"checkbox\" checked=\"\" disabled=\"\" /> ");
-  } else if (item->as.list.task_state == ORVEL_TASK_UNCHECKED) {
+  } else if (item->task_state == ORVEL_TASK_UNCHECKED) {
     put_str(out, "<input type=\"checkbox\" disabled=\"\" /> ");
   }
 }
@@ -158,11 +152,6 @@ void write_footnote_reference_html(orvel_strbuf *out, footnote_index *index, orv
   put_str(out, "\" data-footnote-ref>");
   put_number(out, entry->number);
   put_str(out, "</a></sup>");
-}
-
-bool ends_footnote_definition(const orvel_node *paragraph) {
-  const orvel_node *parent = paragraph->parent;
-  return parent != nullptr && parent->type == ORVEL_NODE_FOOTNOTE_DEFINITION && parent->last_child == paragraph;
 }
 
 void write_footnote_backrefs_html(orvel_strbuf *out, footnote_index *index, orvel_node *root,

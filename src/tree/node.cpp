@@ -297,13 +297,13 @@ int orvel_node_set_table_row_header(orvel_node *node, int header) {
 }
 
 orvel_task_state orvel_node_get_task_state(orvel_node *node) {
-  return (node && node->type == ORVEL_NODE_ITEM) ? (orvel_task_state)node->as.list.task_state : ORVEL_TASK_NONE;
+  return (node && node->type == ORVEL_NODE_ITEM) ? (orvel_task_state)node->task_state : ORVEL_TASK_NONE;
 }
 
 int orvel_node_set_task_state(orvel_node *node, orvel_task_state state) {
   if (state < ORVEL_TASK_NONE || state > ORVEL_TASK_CHECKED) return 0;
   if (node == nullptr || node->type != ORVEL_NODE_ITEM) return 0;
-  node->as.list.task_state = (uint8_t)state;
+  node->task_state = (uint8_t)state;
   return 1;
 }
 

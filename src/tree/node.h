@@ -41,7 +41,6 @@ struct orvel_list_data {
   uint8_t list_delim;  // orvel_delim_type
   uint8_t bullet_byte;
   bool list_tight;
-  uint8_t task_state;  // items only: orvel_task_state
 };
 
 // Rows use is_header, cells alignment; a table keeps its column count.
@@ -84,6 +83,7 @@ struct orvel_node {
   int32_t content_offset;
   uint16_t type;
   uint16_t state_flags;
+  uint8_t task_state;  // items only: orvel_task_state (fills padding before the union)
   union {
     orvel::orvel_code_block_data code_block;
     orvel::orvel_heading_data heading;
