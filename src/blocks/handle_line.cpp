@@ -154,6 +154,20 @@ static bool scan_thematic_break(orvel_parser *parser, const orvel_slice *line) {
   return false;
 }
 
+// Continuation of a block whose lines are indented four columns (indented
+// code, footnote definitions): consumes the indentation, or the blanks of a
+// blank line.
+static bool continues_indented(orvel_parser *parser, const orvel_slice *line) {
+  if (parser->indent_cols >= 4) {
+    consume_columns(parser, line, 4, true);
+  } else if (parser->line_is_blank) {
+    consume_to(parser, line, parser->nonblank_pos);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Whether the previous line's blank walk passed through `block`: it started
 // at `block` or above and ended at `block` or below. The blocks above `block`
 // each consumed part of the current line, so climbing them is paid for by
@@ -230,36 +244,24 @@ static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice 
           for (int32_t i = block->as.code_block.fence_indent; i > 0 && is_space_or_tab(bytes[parser->byte_pos]); i--) {
             consume_columns(parser, line, 1, true);
           }
-        } else if (parser->indent_cols >= 4) {
-          consume_columns(parser, line, 4, true);
-        } else if (parser->line_is_blank) {
-          consume_to(parser, line, parser->nonblank_pos);
         } else {
-          continues = false;
+          continues = continues_indented(parser, line);
         }
         break;
       case ORVEL_NODE_HTML_BLOCK:
         continues = block->as.html_block_kind <= 5 || !parser->line_is_blank;
         break;
       case ORVEL_NODE_PARAGRAPH:
+      case ORVEL_NODE_TABLE:
         continues = !parser->line_is_blank;
         break;
       case ORVEL_NODE_HEADING:
       case ORVEL_NODE_THEMATIC_BREAK:
         continues = false;
         break;
-      case ORVEL_NODE_TABLE:
-        continues = !parser->line_is_blank;
-        break;
       case ORVEL_NODE_FOOTNOTE_DEFINITION:
-        // Continued like a list item whose content is indented four columns.
-        if (parser->indent_cols >= 4) {
-          consume_columns(parser, line, 4, true);
-        } else if (parser->line_is_blank) {
-          consume_to(parser, line, parser->nonblank_pos);
-        } else {
-          continues = false;
-        }
+        // Its content is indented four columns, like indented code.
+        continues = continues_indented(parser, line);
         break;
       default:
         break;
