@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/slice.h"
 #include "recognizers/recognizers.h"
 #include "render/latex_writer.h"
 #include "render/text_renderer.h"
@@ -110,8 +109,8 @@ static int enter_link(orvel_renderer *renderer, latex_writer_state *state, orvel
     write_raw_text(renderer, "}{");
     return 1;
   }
-  orvel_slice slice = orvel_slice_make(url, url_length);
-  if (url_length == 0 || match_at(match_uri_scheme, &slice, 0) == 0) {
+  // The URL is NUL-terminated, so the recognizer reads it in place.
+  if (url_length == 0 || match_uri_scheme(url) == 0) {
     write_raw_text(renderer, "{");
     return 1;
   }
@@ -270,6 +269,8 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
 using namespace orvel;
 
 extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
+  if (root == nullptr) return nullptr;
+  if (width < 0) width = 0;
   latex_writer_state state = {};
   for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
     if (is_ordered_list(ancestor)) state.outer_ordered_lists++;
