@@ -66,14 +66,8 @@ void expect_writer_leaves_trees_untouched(const writer &w) {
 TEST(WritersReadOnly, Html) { expect_writer_leaves_trees_untouched({"html", html}); }
 TEST(WritersReadOnly, Xml) { expect_writer_leaves_trees_untouched({"xml", xml}); }
 TEST(WritersReadOnly, Man) { expect_writer_leaves_trees_untouched({"man", orvel_render_man}); }
-// Pending: these two writers still merge text nodes below a link while
-// deciding on the autolink form. Enable once that merging is gone.
-TEST(WritersReadOnly, DISABLED_CommonMarkPendingConsolidationRemoval) {
-  expect_writer_leaves_trees_untouched({"commonmark", orvel_render_commonmark});
-}
-TEST(WritersReadOnly, DISABLED_LatexPendingConsolidationRemoval) {
-  expect_writer_leaves_trees_untouched({"latex", orvel_render_latex});
-}
+TEST(WritersReadOnly, CommonMark) { expect_writer_leaves_trees_untouched({"commonmark", orvel_render_commonmark}); }
+TEST(WritersReadOnly, Latex) { expect_writer_leaves_trees_untouched({"latex", orvel_render_latex}); }
 
 // A walk, with resets to skip children, leaves the tree as it was.
 TEST(WritersReadOnly, Walk) {

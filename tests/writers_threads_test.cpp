@@ -76,9 +76,7 @@ TEST(WritersThreads, ParsedDocumentsRenderedOnSeveralThreads) {
   }
 }
 
-// Pending: the CommonMark and LaTeX writers still merge text nodes below a
-// link. Enable once that merging is gone.
-TEST(WritersThreads, DISABLED_ApiBuiltDocumentPendingConsolidationRemoval) {
+TEST(WritersThreads, ApiBuiltDocumentRenderedOnSeveralThreads) {
   orvel_node *doc = api_built_document();
   expect_same_output_on_every_thread(doc, "API-built document");
   orvel_node_free(doc);
