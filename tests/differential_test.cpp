@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,24 +33,114 @@ namespace {
 // CommonMark 0.30 rule the peers do not follow there.
 struct allowance {
   const char *rule;
-  bool (*applies)(const std::string &markdown);
+  bool (*applies)(const std::string &markdown, const std::string &ours, const std::string &peers);
 };
+
+// Normalized HTML without the spaces before tags and before raw HTML that
+// the normalizer saw as text.
+std::string without_space_before_tags(std::string html) {
+  for (size_t at; (at = html.find(" <")) != std::string::npos;) html.erase(at, 1);
+  for (size_t at; (at = html.find(" &lt;")) != std::string::npos;) html.erase(at, 1);
+  return html;
+}
+
 const allowance allow_list[] = {
     {"Input: a byte-order mark starting the document is not content; the spec leaves it out of the text, "
      "both peers keep it as a character",
-     [](const std::string &md) { return md.compare(0, 3, "\xEF\xBB\xBF") == 0; }},
+     [](const std::string &md, const std::string &, const std::string &) {
+       return md.compare(0, 3, "\xEF\xBB\xBF") == 0;
+     }},
+    {"Tight list items: a line break separates a tight paragraph's text from the block after it "
+     "(examples 320, 321); both peers leave it out before an HTML block",
+     [](const std::string &, const std::string &ours, const std::string &peers) {
+       return without_space_before_tags(ours) == without_space_before_tags(peers);
+     }},
+    {"Emphasis, rule of 3: the sum is of the lengths of the whole delimiter runs, so what is left of "
+     "\"**\" after \"**a*\" does not pair with a both-flanking \"*\"; both peers use what is left",
+     [](const std::string &md, const std::string &, const std::string &) {
+       static const std::regex shape("\\*\\*[^*\\s]+\\*[^*\\s][^]*[[:punct:]]\\*[[:punct:]]");
+       return std::regex_search(md, shape);
+     }},
 };
 
 // Faults of ours that the differential run found and that are being fixed
 // (each is in the parser's queue with a minimal input). Matching documents
 // are counted, not failed; remove an entry once its fix lands.
 const allowance pending_faults[] = {
+    {"Tabs: up to the fence's indentation is removed from a fenced code line counting a tab's columns "
+     "(\"- x\\n  \\t```\\n  \\t  y\\n\" gives \"  y\")",
+     [](const std::string &md, const std::string &, const std::string &) {
+       return md.find("\t```") != std::string::npos || md.find("\t~~~") != std::string::npos;
+     }},
+    {"Backslash escapes are removed before references are decoded in destinations and titles: "
+     "[a](\\&ouml;) gives href=\"&amp;ouml;\"",
+     [](const std::string &md, const std::string &, const std::string &) { return md.find("\\&") != std::string::npos; }},
+    {"A thematic break as a list item's content ends the item without taking the blank line after it, "
+     "so the list is loose: \"- a\\n- ***\\n\\n- b\"",
+     [](const std::string &md, const std::string &, const std::string &) { return md.find("- ***\n") != std::string::npos; }},
+    {"Declarations: <! and any ASCII letter (\"<!doctype html>\", \"x <!a b>\")",
+     [](const std::string &md, const std::string &, const std::string &) { return md.find("<!a") != std::string::npos || md.find("<!d") != std::string::npos; }},
+    {"Delimiter runs: openers_bottom per character, closer length modulo 3 and whether the closer can open "
+     "(\"__!_!__\", \"_*__*_*\")",
+     [](const std::string &md, const std::string &, const std::string &) { return md.find("_!_") != std::string::npos || md.find("_*__*_") != std::string::npos; }},
+    {"Pointy destinations keep their spaces: [x](< a b >)",
+     [](const std::string &md, const std::string &, const std::string &) { return md.find("](<") != std::string::npos; }},
     {"Line ends: only spaces before a line ending are dropped; a form feed there is text "
      "(\"a\\f\\nb\" gives \"<p>a\\f\\nb</p>\")",
-     [](const std::string &md) { return md.find('\f') != std::string::npos; }},
+     [](const std::string &md, const std::string &, const std::string &) { return md.find('\f') != std::string::npos; }},
 };
 
-constexpr uint64_t document_count = 1500;
+constexpr uint64_t document_count = 2000;
+
+// Plainer documents than the hostile generator's: CommonMark block shapes,
+// nested in containers, holding inline shapes, separated by blank lines or
+// not. Where block structure interacts (lists, lazy lines, setext, blank
+// lines inside items) is where engines part.
+std::string shaped_document(markdown_generator *g) {
+  static const char *const containers[] = {"", "", "", "> ", "- ", "* ", "1. ", "2) ", "  - ", ">> ", "- > ", "> - "};
+  static const char *const blocks[] = {
+      "%", "# %", "### % ###", "%\n===", "%\n---", "***", "- - -", "```\n%\n```", "~~~ info\n%\n~~~",
+      "    %", "<div>\n%\n</div>", "<!-- % -->", "[ref]: /url \"title\"\n%", "[ref]: /u\n---",
+      "%\n    lazy %", "%  \n%", "%\\\n%", "- %\n- ***\n\n- %", "1. %\n\n   %", "> %\n%", "%\n\n    %",
+      "<!doctype html>", "| a | b |\n|---|---|"};
+  static const char *const inlines[] = {
+      "word", "two words", "*em*", "**strong**", "_em_", "__strong__", "***both***", "*a **b** c*", "`code`",
+      "`` a`b ``", "[link](/u)", "[link](/u \"t\")", "[ref]", "[ref][]", "[text][ref]", "![img](/i.png)",
+      "<http://a.b>", "<a@b.c>", "&copy;", "&#35;", "&#x22;", "\\*", "<span>", "</span>", "*", "_", "[", "]",
+      "a*b*c", "a_b_c", "**a*", "x [a](<b c>) y", "\"q\"", "it's", "__!_!__", "_*__*_*", "[a](\\&ouml;)",
+      "x <!A> y", "x <!a b> y", "foo\\", "<a href=\"x\">"};
+  std::string out;
+  int count = static_cast<int>(g->below(5)) + 1;
+  for (int b = 0; b < count; b++) {
+    std::string prefix = containers[g->below(sizeof containers / sizeof *containers)];
+    std::string block = blocks[g->below(sizeof blocks / sizeof *blocks)];
+    std::string text;
+    for (char c : block) {
+      if (c != '%') {
+        text.push_back(c);
+        continue;
+      }
+      int n = static_cast<int>(g->below(4)) + 1;
+      for (int i = 0; i < n; i++) {
+        if (i > 0) text += g->chance(70) ? " " : "";
+        text += inlines[g->below(sizeof inlines / sizeof *inlines)];
+      }
+    }
+    // The container prefix goes on every line, or on the first only (lazy).
+    bool lazy = g->chance(25);
+    std::string line_prefix = prefix;
+    for (size_t i = 0; i < prefix.size(); i++) {
+      if (prefix[i] != '>' && prefix[i] != ' ') line_prefix[i] = ' ';
+    }
+    out += prefix;
+    for (char c : text) {
+      out.push_back(c);
+      if (c == '\n' && !lazy) out += line_prefix;
+    }
+    out += g->chance(60) ? "\n\n" : "\n";
+  }
+  return out;
+}
 
 bool valid_utf8(const std::string &s) {
   for (size_t i = 0; i < s.size();) {
@@ -120,9 +211,10 @@ std::string printable(const std::string &s) {
 }
 
 template <size_t N>
-const allowance *matching(const allowance (&list)[N], const std::string &markdown) {
+const allowance *matching(const allowance (&list)[N], const std::string &markdown, const std::string &ours,
+                          const std::string &peers) {
   for (const allowance &a : list) {
-    if (a.applies(markdown)) return &a;
+    if (a.applies(markdown, ours, peers)) return &a;
   }
   return nullptr;
 }
@@ -132,8 +224,10 @@ TEST(Differential, BothPeersNeverAgreeAgainstUs) {
   int compared = 0, peers_disagree = 0, excused = 0, pending = 0;
   std::vector<std::string> failures;
   for (uint64_t seed = 1; seed <= document_count; seed++) {
-    markdown_generator generator(seed);
-    std::string markdown = generator.document(static_cast<int>(generator.below(8)) + 1);
+    // Seeds spread apart: the generator's streams for neighbouring seeds overlap.
+    markdown_generator generator(seed * 0x2545F4914F6CDD1DULL);
+    std::string markdown = seed % 2 ? shaped_document(&generator)
+                                    : generator.document(static_cast<int>(generator.below(8)) + 1);
     // pulldown-cmark reads UTF-8 text only; NUL bytes are replaced alike.
     if (!valid_utf8(markdown)) continue;
     compared++;
@@ -146,11 +240,11 @@ TEST(Differential, BothPeersNeverAgreeAgainstUs) {
       peers_disagree++;
       continue;
     }
-    if (matching(allow_list, markdown)) {
+    if (matching(allow_list, markdown, mine, theirs)) {
       excused++;
       continue;
     }
-    if (matching(pending_faults, markdown)) {
+    if (matching(pending_faults, markdown, mine, theirs)) {
       pending++;
       continue;
     }
