@@ -211,6 +211,8 @@ static char *guard_wrapped_line_starts(orvel_mem_allocator *allocator, char *tex
 using namespace orvel;
 
 extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
+  if (root == nullptr) return nullptr;
+  if (width < 0) width = 0;
   man_writer_state state = {};
   state.allocator = root->allocator;
   char *result = run_text_renderer_with_state(root, options, width, man_escape_char, man_render_node, &state);
