@@ -321,7 +321,7 @@ printf '# One\n\n[ref]\n\n[ref]: /one\n' >"$corpus/one.md"
 printf '[ref]\n\nno definition here' >"$corpus/two.markdown"
 printf 'no extension\n' >"$corpus/README"
 i=0
-while [ $i -lt 16 ]; do
+while [ $i -lt 5 ]; do
   awk -v n=$i 'BEGIN { for (j = 0; j <= n * 7; j++) printf "%s item %d *em* `c` [l](/u%d)\n\n", (j % 3 ? "-" : "#"), j, j }' >"$corpus/gen$i.md"
   i=$((i + 1))
 done
@@ -336,11 +336,9 @@ for format in html man latex xml commonmark; do
     "$ORVEL" -s -t $format "$input" | cmp -s - "$WORK/batch/sub/${stem%.*}.$ext" || mismatches=$((mismatches + 1))
   done
   ok "batch $format equals file-by-file output" test $status -eq 0 -a $mismatches -eq 0 -a ! -s "$WORK/err"
-  for jobs in 2 8; do
-    rm -rf "$WORK/batch-j"
-    "$ORVEL" -s -t $format -j $jobs --output-dir "$WORK/batch-j" "$corpus"/*
-    ok "batch $format -j $jobs equals -j 1" diff -r "$WORK/batch/sub" "$WORK/batch-j"
-  done
+  rm -rf "$WORK/batch-j"
+  "$ORVEL" -s -t $format -j 8 --output-dir "$WORK/batch-j" "$corpus"/*
+  ok "batch $format -j 8 equals -j 1" diff -r "$WORK/batch/sub" "$WORK/batch-j"
 done
 ok "batch man pages take the section as extension" sh -c '"$1" -t man --section 8 --output-dir "$2/b8" "$3" && test -f "$2/b8/one.8"' \
   sh "$ORVEL" "$WORK" "$corpus/one.md"

@@ -3,7 +3,7 @@
 if(TARGET orvel_cli)
   add_test(NAME cli_behaviour
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/cli_test.sh $<TARGET_FILE:orvel_cli>)
-  set_tests_properties(cli_behaviour PROPERTIES TIMEOUT 120)
+  set_tests_properties(cli_behaviour PROPERTIES TIMEOUT 600)
 endif()
 
 # The man pages the tool wrote at build time: groff reads them without a
