@@ -3,11 +3,10 @@
 // document that showed it: list tightness around thematic breaks, 0.30
 // declarations, the emphasis opener floors, escapes and references in link
 // parts, definitions before "---", form feeds as text, positions of links
-// over lines, ill-formed
-// UTF-8 read as characters and repaired without losing text, the encoding
-// of every code point, saturating line numbers and the data URLs let through
-// by the safe filter. Ends with the property that every writer gives
-// well-formed UTF-8.
+// over lines, ill-formed UTF-8 read as characters and repaired without
+// losing text, the encoding of every code point, saturating line numbers and
+// the data URLs let through by the safe filter. Ends with the property that
+// every writer gives well-formed UTF-8.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
