@@ -78,9 +78,6 @@ const allowance pending_faults[] = {
      [](const std::string &md, const std::string &, const std::string &) {
        return md.find("\t```") != std::string::npos || md.find("\t~~~") != std::string::npos;
      }},
-    {"Line ends: only spaces before a line ending are dropped; a form feed there is text "
-     "(\"a\\f\\nb\" gives \"<p>a\\f\\nb</p>\")",
-     [](const std::string &md, const std::string &, const std::string &) { return md.find('\f') != std::string::npos; }},
 };
 
 constexpr uint64_t document_count = 2000;
