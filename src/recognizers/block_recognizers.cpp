@@ -32,9 +32,9 @@ constexpr info_table make_info_table() {
   info_table t{};
   for (int c = 0; c < 256; ++c) t.v[c] = c >= 0x80 ? INFO_HIGH : INFO_PLAIN;
   t.v[0] = INFO_STOP;
-  t.v['\n'] = INFO_END;
-  t.v['\r'] = INFO_END;
-  t.v['`'] = INFO_BACKTICK;
+  t.v[(unsigned char)'\n'] = INFO_END;
+  t.v[(unsigned char)'\r'] = INFO_END;
+  t.v[(unsigned char)'`'] = INFO_BACKTICK;
   return t;
 }
 

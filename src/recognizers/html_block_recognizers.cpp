@@ -94,8 +94,8 @@ constexpr scan_table make_scan_table() {
   scan_table t{};
   for (int c = 0x80; c < 256; ++c) t.v[c] = SCAN_HIGH;
   t.v[0] = SCAN_STOP;
-  t.v['\n'] = SCAN_STOP;
-  t.v['>'] = SCAN_GT;
+  t.v[(unsigned char)'\n'] = SCAN_STOP;
+  t.v[(unsigned char)'>'] = SCAN_GT;
   return t;
 }
 
