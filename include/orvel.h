@@ -17,6 +17,8 @@
  *   - Node accessors accept a NULL node and then return NULL, 0 or false.
  *   - Setters and tree edits return 1 when done and 0 when refused; a refused
  *     call changes nothing.
+ *   - Enum parameters accept any int: a value that is not one of the enum's
+ *     constants is refused like any other invalid argument.
  *   - Strings passed in are copied when the call stores them; the library
  *     never keeps a pointer to caller memory (except user_data and the
  *     allocator record, which it stores but never frees).
@@ -231,10 +233,11 @@ typedef struct orvel_parser orvel_parser;
  * itself, are allocated from and released to that allocator. Nodes of one
  * tree may come from different allocators. */
 
-/* New detached node of the given type from the allocator; the caller owns it
- * and frees it with orvel_node_free (or hands it to a tree, which then owns
- * it). A heading starts at level 1, a list as a loose bullet list starting at
- * 0; other fields are empty and positions 0. Never NULL. */
+/* New detached node of the given type from the allocator (NULL: the default
+ * allocator); the caller owns it and frees it with orvel_node_free (or hands
+ * it to a tree, which then owns it). A heading starts at level 1, a list as a
+ * loose bullet list starting at 0; other fields are empty and positions 0.
+ * NULL for ORVEL_NODE_NONE or a number that names no node type. */
 ORVEL_EXPORT orvel_node *orvel_node_new_with_mem(orvel_node_type type, orvel_mem_allocator *mem);
 /* As orvel_node_new_with_mem with the default allocator. */
 ORVEL_EXPORT orvel_node *orvel_node_new(orvel_node_type type);
@@ -285,11 +288,13 @@ ORVEL_EXPORT int orvel_node_get_heading_level(orvel_node *node);
 ORVEL_EXPORT int orvel_node_set_heading_level(orvel_node *node, int level);
 /* List type of a list; ORVEL_LIST_NONE otherwise. */
 ORVEL_EXPORT orvel_list_type orvel_node_get_list_type(orvel_node *node);
-/* Sets a list's type (bullet or ordered only); 1, or 0 when refused. */
+/* Sets a list's type (bullet or ordered only); 1, or 0 when refused (also
+ * for any other int). */
 ORVEL_EXPORT int orvel_node_set_list_type(orvel_node *node, orvel_list_type type);
 /* Delimiter of a list; ORVEL_DELIM_NONE otherwise. */
 ORVEL_EXPORT orvel_delim_type orvel_node_get_list_delim(orvel_node *node);
-/* Sets a list's delimiter (period or paren only); 1, or 0 when refused. */
+/* Sets a list's delimiter (period or paren only); 1, or 0 when refused (also
+ * for any other int). */
 ORVEL_EXPORT int orvel_node_set_list_delim(orvel_node *node, orvel_delim_type delim);
 /* Start number of a list; 0 otherwise. */
 ORVEL_EXPORT int orvel_node_get_list_start(orvel_node *node);
@@ -380,23 +385,26 @@ ORVEL_EXPORT int orvel_node_check(orvel_node *node, FILE *stream);
  * root's allocator, owned by the caller (orvel_iter_free). The walker does not
  * own the nodes: the tree must outlive it. NULL for a NULL root. */
 ORVEL_EXPORT orvel_iter *orvel_iter_new(orvel_node *root);
-/* Frees the walker (not the nodes). */
+/* Frees the walker (not the nodes); NULL is ignored. */
 ORVEL_EXPORT void orvel_iter_free(orvel_iter *iter);
-/* Advances; returns ORVEL_ITER_ENTER, ORVEL_ITER_EXIT or ORVEL_ITER_DONE. */
+/* Advances; returns ORVEL_ITER_ENTER, ORVEL_ITER_EXIT or ORVEL_ITER_DONE
+ * (ORVEL_ITER_DONE for NULL). */
 ORVEL_EXPORT orvel_event_type orvel_iter_next(orvel_iter *iter);
 /* Makes (current, event_type) the current step, as if just returned, and
- * continues from there. current must lie in the walker's subtree and
- * event_type be ORVEL_ITER_ENTER or ORVEL_ITER_EXIT. */
+ * continues from there; current must lie in the walker's subtree. Ignored
+ * for a NULL walker, for ENTER or EXIT with a NULL node and for any other
+ * event than ENTER, EXIT or DONE. */
 ORVEL_EXPORT void orvel_iter_reset(orvel_iter *iter, orvel_node *current, orvel_event_type event_type);
-/* Current node; NULL before the first step and when done. */
+/* Current node; NULL before the first step, when done and for NULL. */
 ORVEL_EXPORT orvel_node *orvel_iter_get_node(orvel_iter *iter);
-/* Current event; ORVEL_ITER_NONE before the first step. */
+/* Current event; ORVEL_ITER_NONE before the first step and for NULL. */
 ORVEL_EXPORT orvel_event_type orvel_iter_get_event_type(orvel_iter *iter);
-/* The root given at creation. */
+/* The root given at creation; NULL for NULL. */
 ORVEL_EXPORT orvel_node *orvel_iter_get_root(orvel_iter *iter);
 /* Merges each run of adjacent text nodes below root into the first one of the
- * run, freeing the others (pointers to them become invalid). Parsed
- * documents are already consolidated. An edit; NULL is ignored. */
+ * run, freeing the others (pointers to them become invalid). A text root is
+ * left as it is (its siblings are outside root). Parsed documents are
+ * already consolidated. An edit; NULL is ignored. */
 ORVEL_EXPORT void orvel_consolidate_text_nodes(orvel_node *root);
 
 /* ---- Parsing ----------------------------------------------------------
@@ -407,7 +415,8 @@ ORVEL_EXPORT void orvel_consolidate_text_nodes(orvel_node *root);
  * it are allocated from the parser's allocator. Input is UTF-8 (a leading
  * byte-order mark is dropped); lines end with LF, CR or CRLF. */
 
-/* New parser (free with orvel_parser_free). Never NULL. */
+/* New parser using the allocator (NULL: the default allocator); free with
+ * orvel_parser_free. Never NULL. */
 ORVEL_EXPORT orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_allocator *mem);
 /* As orvel_parser_new_with_mem with the default allocator. */
 ORVEL_EXPORT orvel_parser *orvel_parser_new(int options);
@@ -440,8 +449,9 @@ ORVEL_EXPORT char *orvel_markdown_to_html(const char *text, size_t length, int o
  * with root's allocator: free it with that allocator's release. Writers read
  * the tree only: they never modify it, allocate into it or write into its
  * strings, so one document may be rendered by several threads at once.
- * width (text writers) is the column at which lines wrap; 0 means no
- * wrapping. Output past 1073741823 bytes aborts (see above). */
+ * Each returns NULL for a NULL root. width (text writers) is the column at
+ * which lines wrap; 0 or below means no wrapping. Output past 1073741823
+ * bytes aborts (see above). */
 
 /* HTML fragment. Reads ORVEL_OPT_SOURCE_POS, ORVEL_OPT_HARD_BREAKS,
  * ORVEL_OPT_NO_BREAKS and ORVEL_OPT_RAW_HTML. */

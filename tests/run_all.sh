@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 jobs=${ORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 need=""
-for pkg in cmake make g++ clang pkg-config python3 libgtest-dev libxml2-utils groff-base texlive-latex-base lmodern; do
+for pkg in cmake make g++ clang pkg-config python3 libgtest-dev libxml2-utils groff-base texlive-latex-base lmodern \
+    clang-14 libclang-rt-14-dev libmd4c-html0-dev pulldown-cmark; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then
@@ -38,3 +39,5 @@ build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON
 
 build_and_test build-clang -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+sh tests/run_extra_checks.sh
