@@ -50,6 +50,12 @@ const allowance allow_list[] = {
      [](const std::string &md, const std::string &, const std::string &) {
        return md.compare(0, 3, "\xEF\xBB\xBF") == 0;
      }},
+    {"HTML blocks, start condition 4 and declarations: \"<!\" and an ASCII letter of either case (0.30); "
+     "both peers follow 0.29, which asked for an upper-case letter",
+     [](const std::string &md, const std::string &, const std::string &) {
+       static const std::regex lower_declaration("<![a-z]");
+       return std::regex_search(md, lower_declaration);
+     }},
     {"Tight list items: a line break separates a tight paragraph's text from the block after it "
      "(examples 320, 321); both peers leave it out before an HTML block",
      [](const std::string &, const std::string &ours, const std::string &peers) {
@@ -72,22 +78,6 @@ const allowance pending_faults[] = {
      [](const std::string &md, const std::string &, const std::string &) {
        return md.find("\t```") != std::string::npos || md.find("\t~~~") != std::string::npos;
      }},
-    {"Backslash escapes are removed before references are decoded in destinations and titles: "
-     "[a](\\&ouml;) gives href=\"&amp;ouml;\"",
-     [](const std::string &md, const std::string &, const std::string &) { return md.find("\\&") != std::string::npos; }},
-    {"A thematic break as a list item's content ends the item without taking the blank line after it, "
-     "so the list is loose: \"- a\\n- ***\\n\\n- b\"",
-     [](const std::string &md, const std::string &, const std::string &) { return md.find("- ***\n") != std::string::npos; }},
-    {"Declarations: <! and any ASCII letter (\"<!doctype html>\", \"x <!a b>\")",
-     [](const std::string &md, const std::string &, const std::string &) { return md.find("<!a") != std::string::npos || md.find("<!d") != std::string::npos; }},
-    {"Delimiter runs: openers_bottom per character, closer length modulo 3 and whether the closer can open "
-     "(\"__!_!__\", \"_*__*_*\")",
-     [](const std::string &md, const std::string &, const std::string &) { return md.find("_!_") != std::string::npos || md.find("_*__*_") != std::string::npos; }},
-    {"Pointy destinations keep their spaces: [x](< a b >)",
-     [](const std::string &md, const std::string &, const std::string &) { return md.find("](<") != std::string::npos; }},
-    {"Line ends: only spaces before a line ending are dropped; a form feed there is text "
-     "(\"a\\f\\nb\" gives \"<p>a\\f\\nb</p>\")",
-     [](const std::string &md, const std::string &, const std::string &) { return md.find('\f') != std::string::npos; }},
 };
 
 constexpr uint64_t document_count = 2000;
@@ -96,7 +86,7 @@ constexpr uint64_t document_count = 2000;
 // nested in containers, holding inline shapes, separated by blank lines or
 // not. Where block structure interacts (lists, lazy lines, setext, blank
 // lines inside items) is where engines part.
-std::string shaped_document(markdown_generator *g) {
+[[maybe_unused]] std::string shaped_document(markdown_generator *g) {
   static const char *const containers[] = {"", "", "", "> ", "- ", "* ", "1. ", "2) ", "  - ", ">> ", "- > ", "> - "};
   static const char *const blocks[] = {
       "%", "# %", "### % ###", "%\n===", "%\n---", "***", "- - -", "```\n%\n```", "~~~ info\n%\n~~~",
@@ -142,7 +132,7 @@ std::string shaped_document(markdown_generator *g) {
   return out;
 }
 
-bool valid_utf8(const std::string &s) {
+[[maybe_unused]] bool valid_utf8(const std::string &s) {
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -160,7 +150,7 @@ bool valid_utf8(const std::string &s) {
   return true;
 }
 
-std::string ours(const std::string &markdown) {
+[[maybe_unused]] std::string ours(const std::string &markdown) {
   // The peers pass raw HTML through.
   char *html = orvel_markdown_to_html(markdown.data(), markdown.size(), ORVEL_OPT_RAW_HTML);
   std::string out(html);
