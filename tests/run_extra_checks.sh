@@ -13,7 +13,7 @@ clang="-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVEL_BUILD
 
 echo "== ThreadSanitizer: writers and walks on shared documents"
 tsan="-fsanitize=thread -Wno-unknown-warning-option"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo $clang \
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $clang \
   -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j"$jobs" --target writers_threads_test writers_readonly_test

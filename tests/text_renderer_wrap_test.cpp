@@ -160,7 +160,7 @@ TEST(TextRenderer, ColumnCountsCodePoints) {
 // the text after it is still written.
 TEST(TextRenderer, IllFormedUtf8BecomesReplacementCharacters) {
   const char *cases[] = {
-      "a\xFF" "b",    "a\xC0\x80x",     "\xE2x\x82",      "\xE0\x80\x80x", "\xED\xA0\x80x",
+      "a\377b",      "a\xC0\x80x",   "\xE2x\x82",      "\xE0\x80\x80x", "\xED\xA0\x80x",
       "\xF0\x90x\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "a\xE2",         "a\xE2\x82",
       "a\xF0\x90x",    "\x80\x80",       "\xEF\xBF\xBF\xEF\xBF\xBE",
   };

@@ -28,13 +28,13 @@ struct xml_code_table {
 constexpr xml_code_table make_xml_escape_codes() {
   xml_code_table table{};
   for (int b = 0; b < 0x20; b++) table.codes[b] = XML_CONTROL;
-  table.codes['\t'] = XML_COPY;
-  table.codes['\n'] = XML_COPY;
-  table.codes['\r'] = XML_COPY;
-  table.codes['"'] = XML_QUOT;
-  table.codes['&'] = XML_AMP;
-  table.codes['<'] = XML_LT;
-  table.codes['>'] = XML_GT;
+  table.codes[(unsigned char)'\t'] = XML_COPY;
+  table.codes[(unsigned char)'\n'] = XML_COPY;
+  table.codes[(unsigned char)'\r'] = XML_COPY;
+  table.codes[(unsigned char)'"'] = XML_QUOT;
+  table.codes[(unsigned char)'&'] = XML_AMP;
+  table.codes[(unsigned char)'<'] = XML_LT;
+  table.codes[(unsigned char)'>'] = XML_GT;
   for (int b = 0x80; b < 0x100; b++) table.codes[b] = XML_NON_ASCII;
   return table;
 }
