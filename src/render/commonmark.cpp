@@ -687,6 +687,8 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
 using namespace orvel;
 
 extern "C" char *orvel_render_commonmark(orvel_node *root, int options, int width) {
+  if (root == nullptr) return nullptr;
+  if (width < 0) width = 0;
   commonmark_state state = {};
   state.allocator = root->allocator;
   int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;

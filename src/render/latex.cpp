@@ -355,6 +355,8 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
 using namespace orvel;
 
 extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
+  if (root == nullptr) return nullptr;
+  if (width < 0) width = 0;
   latex_writer_state state = {};
   state.allocator = root->allocator;
   // Environments enclosing the rendered node count towards TeX's limits.

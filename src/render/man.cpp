@@ -189,6 +189,8 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
 using namespace orvel;
 
 extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
+  if (root == nullptr) return nullptr;
+  if (width < 0) width = 0;
   man_writer_state state = {};
   state.allocator = root->allocator;
   char *result =
