@@ -61,6 +61,27 @@ ORVEL_EXPORT orvel_mem_allocator *orvel_get_default_mem_allocator(void);
 #define ORVEL_OPT_CHECK_UTF8 0x200
 #define ORVEL_OPT_SMART_PUNCT 0x400
 #define ORVEL_OPT_RAW_HTML 0x20000
+/* GitHub-dialect extensions, each off unless its bit is set. */
+/* Pipe tables (at most ORVEL_TABLE_MAX_COLUMNS columns). */
+#define ORVEL_OPT_TABLES (1 << 20)
+/* ~struck~ and ~~struck~~ text. */
+#define ORVEL_OPT_STRIKETHROUGH (1 << 21)
+/* "[ ]" and "[x]" at the start of list items. */
+#define ORVEL_OPT_TASKLISTS (1 << 22)
+/* www., http(s):// and e-mail addresses become links without <...>. */
+#define ORVEL_OPT_AUTOLINKS (1 << 23)
+/* [^label] references and [^label]: definitions. */
+#define ORVEL_OPT_FOOTNOTES (1 << 24)
+/* With ORVEL_OPT_RAW_HTML: the HTML writer neutralises title, textarea,
+ * style, xmp, iframe, noembed, noframes, script and plaintext tags. */
+#define ORVEL_OPT_TAGFILTER (1 << 25)
+/* All six extensions. */
+#define ORVEL_OPT_GFM                                                                           \
+  (ORVEL_OPT_TABLES | ORVEL_OPT_STRIKETHROUGH | ORVEL_OPT_TASKLISTS | ORVEL_OPT_AUTOLINKS | \
+   ORVEL_OPT_FOOTNOTES | ORVEL_OPT_TAGFILTER)
+
+/* A delimiter row with more cells than this starts no table. */
+#define ORVEL_TABLE_MAX_COLUMNS 1000
 
 /* ---- Node types and constants ----------------------------------------- */
 
@@ -87,7 +108,18 @@ typedef enum orvel_node_type {
   ORVEL_NODE_EMPH = 17,
   ORVEL_NODE_STRONG = 18,
   ORVEL_NODE_LINK = 19,
-  ORVEL_NODE_IMAGE = 20
+  ORVEL_NODE_IMAGE = 20,
+  /* extension blocks: a table holds rows, a row holds cells, a cell holds
+   * inlines; footnote definitions are children of the document and hold
+   * blocks */
+  ORVEL_NODE_TABLE = 21,
+  ORVEL_NODE_TABLE_ROW = 22,
+  ORVEL_NODE_TABLE_CELL = 23,
+  ORVEL_NODE_FOOTNOTE_DEFINITION = 24,
+  /* extension inlines: struck text holds inlines; a footnote reference has
+   * no children */
+  ORVEL_NODE_STRIKETHROUGH = 25,
+  ORVEL_NODE_FOOTNOTE_REFERENCE = 26
 } orvel_node_type;
 
 typedef enum orvel_list_type {
@@ -101,6 +133,19 @@ typedef enum orvel_delim_type {
   ORVEL_DELIM_PERIOD = 1,
   ORVEL_DELIM_PAREN = 2
 } orvel_delim_type;
+
+typedef enum orvel_table_align {
+  ORVEL_ALIGN_NONE = 0,
+  ORVEL_ALIGN_LEFT = 1,
+  ORVEL_ALIGN_CENTER = 2,
+  ORVEL_ALIGN_RIGHT = 3
+} orvel_table_align;
+
+typedef enum orvel_task_state {
+  ORVEL_TASK_NONE = 0,
+  ORVEL_TASK_UNCHECKED = 1,
+  ORVEL_TASK_CHECKED = 2
+} orvel_task_state;
 
 typedef enum orvel_event_type {
   ORVEL_ITER_NONE = 0,
@@ -126,7 +171,7 @@ ORVEL_EXPORT orvel_node *orvel_node_new(orvel_node_type type);
 
 /* The node's type; ORVEL_NODE_NONE for NULL. */
 ORVEL_EXPORT orvel_node_type orvel_node_get_type(orvel_node *node);
-/* Static type name ("paragraph", ...); "NONE" for NULL, "<unknown>" past 20. */
+/* Static type name ("paragraph", ...); "NONE" for NULL, "<unknown>" past 26. */
 ORVEL_EXPORT const char *orvel_node_get_type_string(orvel_node *node);
 /* Following sibling, or NULL (also for a NULL node). */
 ORVEL_EXPORT orvel_node *orvel_node_next(orvel_node *node);
@@ -200,6 +245,33 @@ ORVEL_EXPORT int orvel_node_set_on_enter(orvel_node *node, const char *on_enter)
 ORVEL_EXPORT const char *orvel_node_get_on_exit(orvel_node *node);
 /* Copies the exit text of a custom node; 1, or 0 on a wrong type. */
 ORVEL_EXPORT int orvel_node_set_on_exit(orvel_node *node, const char *on_exit);
+
+/* Alignment of a table cell; ORVEL_ALIGN_NONE for other types or NULL. The
+ * parser gives every cell of a column the alignment of the column. */
+ORVEL_EXPORT orvel_table_align orvel_node_get_table_cell_alignment(orvel_node *node);
+/* Sets a table cell's alignment (none, left, center, right); 1, or 0 when
+ * refused. */
+ORVEL_EXPORT int orvel_node_set_table_cell_alignment(orvel_node *node, orvel_table_align alignment);
+/* 1 if the node is a table row marked as the header row; 0 otherwise. Only
+ * a table's first row is written as its header; the mark is ignored on the
+ * other rows. */
+ORVEL_EXPORT int orvel_node_get_table_row_header(orvel_node *node);
+/* Marks a table row as header row exactly when header == 1; 1, or 0 on a
+ * wrong type. */
+ORVEL_EXPORT int orvel_node_set_table_row_header(orvel_node *node, int header);
+/* Task state of a list item; ORVEL_TASK_NONE for other types or NULL. */
+ORVEL_EXPORT orvel_task_state orvel_node_get_task_state(orvel_node *node);
+/* Sets a list item's task state (none, unchecked, checked); 1, or 0 when
+ * refused. */
+ORVEL_EXPORT int orvel_node_set_task_state(orvel_node *node, orvel_task_state state);
+/* Label of a footnote definition or reference as written, without "[^" and
+ * "]" (node-owned; "" when unset); NULL for other types or NULL. A reference
+ * refers to the definition whose label matches as link labels match
+ * (case-insensitive, whitespace runs collapsed). */
+ORVEL_EXPORT const char *orvel_node_get_footnote_label(orvel_node *node);
+/* Copies the label of a footnote definition or reference; 1, or 0 on a
+ * wrong type. */
+ORVEL_EXPORT int orvel_node_set_footnote_label(orvel_node *node, const char *label);
 
 /* ---- Tree editing ----------------------------------------------------- */
 

@@ -28,6 +28,7 @@ extern "C" orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_alloca
   parser->document = document;
   parser->tip = document;
   parser->options = options;
+  parser->table_padding_budget = TABLE_PADDING_FREE;
   return parser;
 }
 

@@ -13,6 +13,7 @@
 #include "tree/iter.h"
 #include "tree/node.h"
 #include "render/html.h"
+#include "render/html_extensions.h"
 
 namespace orvel {
 
@@ -24,6 +25,8 @@ struct html_writer {
   // While set, the writer is inside this image's alt attribute and only
   // writes the plain text of the image's description.
   orvel_node *alt_text_image;
+  orvel_node *root;
+  footnote_index footnotes;  // built at the first footnote node met
 };
 
 // Appends a string literal. Inline, with the length known at compile time,
@@ -92,6 +95,16 @@ void write_code_block(html_writer *w, const orvel_node *node) {
   put(out, "</code></pre>\n");
 }
 
+void write_raw_html(orvel_strbuf *out, const orvel_node *node, int options) {
+  if (!(options & ORVEL_OPT_RAW_HTML)) {
+    put(out, "<!-- raw HTML omitted -->");
+  } else if ((options & ORVEL_OPT_TAGFILTER) && node->literal != nullptr) {
+    copy_tag_filtered(out, node->literal, node->literal_length);
+  } else {
+    copy_literal(out, node);
+  }
+}
+
 bool paragraph_is_tight(const orvel_node *node) {
   const orvel_node *parent = node->parent;
   const orvel_node *list = parent ? parent->parent : nullptr;
@@ -147,10 +160,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       break;
 
     case ORVEL_NODE_HTML_INLINE:
-      if (options & ORVEL_OPT_RAW_HTML)
-        copy_literal(out, node);
-      else
-        put(out, "<!-- raw HTML omitted -->");
+      write_raw_html(out, node, options);
       break;
 
     case ORVEL_NODE_EMPH:
@@ -201,13 +211,18 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       break;
 
     case ORVEL_NODE_PARAGRAPH:
-      if (paragraph_is_tight(node)) break;
+      if (paragraph_is_tight(node)) {
+        if (entering && starts_task_item(node)) write_task_checkbox_html(out, node);
+        break;
+      }
       if (entering) {
         start_fresh_line(out);
         put(out, "<p");
         write_sourcepos_attribute(out, node, options);
         orvel_strbuf_append_byte(out, '>');
+        if (starts_task_item(node)) write_task_checkbox_html(out, node);
       } else {
+        if (ends_footnote_definition(node)) write_footnote_backrefs_html(out, &w->footnotes, w->root, node->parent);
         put(out, "</p>\n");
       }
       break;
@@ -234,6 +249,9 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
         put(out, "<li");
         write_sourcepos_attribute(out, node, options);
         orvel_strbuf_append_byte(out, '>');
+        if (node->task_state != ORVEL_TASK_NONE &&
+            (node->first_child == nullptr || node->first_child->type != ORVEL_NODE_PARAGRAPH))
+          write_task_checkbox_html(out, node);
       } else {
         put(out, "</li>\n");
       }
@@ -279,10 +297,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
 
     case ORVEL_NODE_HTML_BLOCK:
       start_fresh_line(out);
-      if (options & ORVEL_OPT_RAW_HTML)
-        copy_literal(out, node);
-      else
-        put(out, "<!-- raw HTML omitted -->");
+      write_raw_html(out, node, options);
       start_fresh_line(out);
       break;
 
@@ -297,6 +312,33 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       start_fresh_line(out);
       put_cstr(out, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
       start_fresh_line(out);
+      break;
+
+    case ORVEL_NODE_TABLE:
+      write_table_html(out, node, entering, options);
+      break;
+
+    case ORVEL_NODE_TABLE_ROW:
+      write_table_row_html(out, node, entering, options);
+      break;
+
+    case ORVEL_NODE_TABLE_CELL:
+      write_table_cell_html(out, node, entering, options);
+      break;
+
+    case ORVEL_NODE_STRIKETHROUGH:
+      if (entering)
+        put(out, "<del>");
+      else
+        put(out, "</del>");
+      break;
+
+    case ORVEL_NODE_FOOTNOTE_REFERENCE:
+      write_footnote_reference_html(out, &w->footnotes, w->root, node);
+      break;
+
+    case ORVEL_NODE_FOOTNOTE_DEFINITION:
+      write_footnote_definition_html(out, &w->footnotes, w->root, node, entering, options);
       break;
 
     default:  // document, and types this writer does not know
@@ -314,6 +356,8 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
   orvel_strbuf_setup(root->allocator, &w.out, reserve);
   w.options = options;
   w.alt_text_image = nullptr;
+  w.root = root;
+  footnote_index_setup(&w.footnotes, root->allocator);
 
   orvel_node *node = root;
   orvel_event_type event = ORVEL_ITER_ENTER;
@@ -343,6 +387,7 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
       break;
     }
   }
+  footnote_index_release(&w.footnotes);
   // A reservation far beyond what was written is handed back.
   if (reserve > 0 && w.out.capacity - w.out.length > w.out.length / 4 + 4096) {
     w.out.bytes = static_cast<unsigned char *>(w.out.allocator->resize(w.out.bytes, static_cast<size_t>(w.out.length) + 1));

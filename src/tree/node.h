@@ -44,6 +44,17 @@ struct orvel_list_data {
   bool list_tight;
 };
 
+// Rows use is_header, cells alignment; a table keeps its column count.
+struct orvel_table_data {
+  int32_t column_count;  // tables: cells per row as parsed
+  uint8_t alignment;     // cells: orvel_table_align
+  bool is_header;        // rows
+};
+
+struct orvel_footnote_data {
+  unsigned char *label;  // owned, or NULL
+};
+
 struct orvel_link_data {
   unsigned char *url;    // owned, or NULL
   unsigned char *title;  // owned, or NULL
@@ -73,6 +84,7 @@ struct orvel_node {
   int32_t content_offset;
   uint16_t type;
   uint16_t state_flags;
+  uint8_t task_state;  // items only: orvel_task_state (fills padding before the union)
   union {
     orvel::orvel_code_block_data code_block;
     orvel::orvel_heading_data heading;
@@ -80,13 +92,20 @@ struct orvel_node {
     int32_t html_block_kind;  // start condition 1..7
     orvel::orvel_link_data link;
     orvel::orvel_custom_data custom;
+    orvel::orvel_table_data table;
+    orvel::orvel_footnote_data footnote;
   } as;
 };
 
 namespace orvel {
 
-inline bool node_is_block(const orvel_node *node) { return node->type >= ORVEL_NODE_DOCUMENT && node->type <= ORVEL_NODE_THEMATIC_BREAK; }
-inline bool node_is_inline(const orvel_node *node) { return node->type >= ORVEL_NODE_TEXT && node->type <= ORVEL_NODE_IMAGE; }
+// The extension types follow the core ones, blocks first, then inlines.
+constexpr uint32_t node_block_mask = ((1u << (ORVEL_NODE_THEMATIC_BREAK + 1)) - (1u << ORVEL_NODE_DOCUMENT)) |
+                                     ((1u << (ORVEL_NODE_FOOTNOTE_DEFINITION + 1)) - (1u << ORVEL_NODE_TABLE));
+constexpr uint32_t node_inline_mask = ((1u << (ORVEL_NODE_IMAGE + 1)) - (1u << ORVEL_NODE_TEXT)) |
+                                      ((1u << (ORVEL_NODE_FOOTNOTE_REFERENCE + 1)) - (1u << ORVEL_NODE_STRIKETHROUGH));
+inline bool node_is_block(const orvel_node *node) { return node->type < 32 && ((node_block_mask >> node->type) & 1u); }
+inline bool node_is_inline(const orvel_node *node) { return node->type < 32 && ((node_inline_mask >> node->type) & 1u); }
 
 // Bytes after the record that every node made by node_new_embedded has room
 // for, whatever its literal: enough for a delimiter run or a curly quote,

@@ -144,6 +144,13 @@ const option_spec option_table[] = {
     {"validate-utf8", 0, nullptr, ORVEL_OPT_CHECK_UTF8, nullptr, "replace invalid UTF-8 with U+FFFD"},
     {"unsafe", 0, nullptr, ORVEL_OPT_RAW_HTML, nullptr,
      "pass raw HTML and dangerous URLs through\n(by default they are omitted)"},
+    {"gfm", 0, nullptr, ORVEL_OPT_GFM, nullptr, "all the GitHub extensions below"},
+    {"tables", 0, nullptr, ORVEL_OPT_TABLES, nullptr, "pipe tables"},
+    {"strikethrough", 0, nullptr, ORVEL_OPT_STRIKETHROUGH, nullptr, "~struck~ text"},
+    {"tasklists", 0, nullptr, ORVEL_OPT_TASKLISTS, nullptr, "[ ] and [x] list items"},
+    {"autolinks", 0, nullptr, ORVEL_OPT_AUTOLINKS, nullptr, "links from bare www., http(s):// and e-mail\naddresses"},
+    {"footnotes", 0, nullptr, ORVEL_OPT_FOOTNOTES, nullptr, "[^label] footnotes"},
+    {"tagfilter", 0, nullptr, ORVEL_OPT_TAGFILTER, nullptr, "with --unsafe, disarm script, style, iframe and\nsimilar tags"},
     {"help", 'h', nullptr, 0, set_help, "show this help and exit"},
     {"version", 'v', nullptr, 0, set_version, "show the version and exit"},
 };
