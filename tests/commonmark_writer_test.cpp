@@ -162,7 +162,7 @@ TEST(CommonMarkWriter, ReadsSplitLinkTextWithoutChangingTheTree) {
     const char *expected;
   } cases[] = {
       {orvel_render_commonmark, "<http://x.y>\n"},
-      {orvel_render_latex, "\\url{http://x.y}\n"},
+      {orvel_render_latex, "\\leavevmode\\url{http://x.y}\n"},
   };
   for (const auto &c : cases) {
     orvel_node *first = text("http://");

@@ -146,6 +146,14 @@ TEST(LatexPdflatexConsumer, InputsThatOnceBrokeTheDocument) {
       {"run-in headings in quotes", "> #### a\n\n> b\n>\n> ##### c\n\n> > #### d\n> > <!-- -->\n", 0, 0},
       {"run-in heading before blocks", "> #### a\n> ***\n> ```\n> x\n> ```\n> - y\n", 0, 0},
       {"deep enumerate", "1. a\n   2. b\n      3. c\n         4. d\n", 0, 0},
+      {"control characters", "a\x7f b&#127; \x01\x1c\x1e\x1f\n\n# h\x0c\n\na\x0c\\\nb\n\n    c\x7f\x0c\n", 0, 0},
+      {"end spelled otherwise", "```\n\\end {verbatim}\n\\input{/etc/passwd}\n```\n", 0, 0},
+      {"run-in heading before a url", "#### 50%\n<http://x>\n\n##### 5%\n[a](http://y)\n", 0, 0},
+      {"deep lists", "- a\n  - b\n    - c\n      - d\n        - e\n          1. f\n             2. g\n", 0, 0},
+      {"deep lists and quotes", "> - > 1. > - > 1. > - > x\n", 0, 0},
+      {"deep ordered lists", "1. 2. 3. 4. 5. 6. 7. x\n", 0, 0},
+      {"254 nested emphases", std::string(254, '*') + "x" + std::string(254, '*') + "\n", 0, 0},
+      {"unsafe targets", "[a](run:/usr/bin/xcalc) ![b](/etc/x.png) [c](file:///etc/passwd)\n", 0, 0},
   });
 }
 

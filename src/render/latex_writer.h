@@ -10,14 +10,30 @@
 
 namespace orvel {
 
+// An open list or quote; a flattened list numbers its items itself.
+struct latex_container_frame {
+  bool flattened;
+  int64_t next_number;
+};
+
 struct latex_writer_state {
-  // Ordered lists enclosing the rendered root, and those open in the walk:
-  // their sum is the enumerate nesting depth.
-  int32_t outer_ordered_lists;
-  int32_t open_ordered_lists;
+  orvel_mem_allocator *allocator;
   // Whether TeX has left vertical mode in the current block: a line break
   // "\\" while it has not ends no line and stops compilation.
   bool horizontal_mode;
+  // TeX nests at most four itemize and four enumerate environments and six
+  // list-like environments (quotes included) in all; deeper ones are
+  // flattened into paragraphs. Open environments by kind, and per open
+  // list whether it was flattened (innermost last).
+  int32_t open_itemize;
+  int32_t open_enumerate;
+  int32_t open_environments;
+  latex_container_frame *containers;
+  int32_t container_count;
+  int32_t container_capacity;
+  // Open font and link groups; past a depth TeX's grouping limit would be
+  // reached, so deeper ones are written as their text alone.
+  int32_t open_groups;
 };
 
 void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/strbuf.h"
+#include "recognizers/recognizers.h"
 #include "render/man_writer.h"
 #include "render/text_renderer.h"
 #include "tree/node.h"
@@ -166,7 +167,9 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       write_raw_text(renderer, entering ? "\\f[B]" : "\\f[]");
       break;
     case ORVEL_NODE_LINK:
-      if (!entering) {
+      // In the safe default a URL that HTML would drop is not shown.
+      if (!entering && (options & ORVEL_OPT_RAW_HTML || !node->as.link.url ||
+                        !match_unsafe_url(node->as.link.url))) {
         write_raw_text(renderer, " (");
         write_text(renderer, text_or_empty(node->as.link.url), allow_wrap, ESCAPE_URL);
         write_raw_text(renderer, ")");
