@@ -34,6 +34,7 @@ static void parse_all_inlines(orvel_parser *parser) {
         begin_inline_block(&state, node);
       } else {
         setup_inline_scan(&state, parser->allocator, node, parser->reference_map);
+        state.records = &parser->node_records;
         started = true;
       }
       while (state.cursor_pos < state.text.length) parse_next_inline(&state, node, parser->options);
@@ -64,6 +65,7 @@ extern "C" orvel_node *orvel_parser_finish(orvel_parser *parser) {
   parser->reference_map->cost_limit = budget;
 
   parse_all_inlines(parser);
+  slab_source_release(&parser->node_records);
   release_raw_text(parser);
   orvel_strbuf_release(&parser->text_buf);
   orvel_strbuf_release(&parser->line_buf);

@@ -72,6 +72,9 @@ struct orvel_node {
   int32_t content_offset;
   uint16_t type;
   uint16_t state_flags;
+  // Distance from the start of the slab the record was cut from; 0 for a
+  // record allocated on its own. Fills what was padding before the union.
+  uint32_t slab_offset;
   union {
     orvel::orvel_code_block_data code_block;
     orvel::orvel_heading_data heading;
@@ -93,10 +96,12 @@ inline bool node_is_inline(const orvel_node *node) { return node->type >= ORVEL_
 // of that size can be reused for any node whose literal fits.
 enum : int32_t { NODE_EMBEDDED_MINIMUM = 8 };
 
-// A zeroed node of the given type whose literal, when bytes is not NULL, is
-// a copy of length bytes kept in the same allocation as the record. One
-// allocation instead of two, and the text sits next to the node it belongs to.
-orvel_node *node_new_embedded(orvel_mem_allocator *mem, uint16_t type, const unsigned char *bytes, int32_t length);
+struct slab_source;
+
+// A zeroed node of the given type, cut from source, whose literal, when
+// bytes is not NULL, is a copy of length bytes kept right after the record.
+// One record instead of two, and the text sits next to its node.
+orvel_node *node_new_embedded(slab_source *source, uint16_t type, const unsigned char *bytes, int32_t length);
 // Releases, through mem, what the node owns apart from its record and its
 // children: the literal (unless embedded) and the strings of its type.
 // Fields are left dangling; the caller frees or reuses the record next.
