@@ -7,6 +7,8 @@
  * Strings returned by node getters stay owned by the node. Text returned by the
  * writers belongs to the caller, who frees it with the release function of the
  * allocator of the rendered root (orvel_markdown_to_html: the default allocator).
+ * Enum parameters accept any int: a value that is not one of the enum's
+ * constants is refused like any other invalid argument.
  */
 #ifndef ORVEL_H
 #define ORVEL_H
@@ -113,8 +115,9 @@ typedef struct orvel_parser orvel_parser;
 
 /* ---- Node creation ---------------------------------------------------- */
 
-/* New detached node of the given type from the allocator; caller owns it
- * (orvel_node_free). Never NULL. */
+/* New detached node of the given type from the allocator (NULL: the default
+ * allocator); caller owns it (orvel_node_free). NULL for ORVEL_NODE_NONE or a
+ * number that names no node type. */
 ORVEL_EXPORT orvel_node *orvel_node_new_with_mem(orvel_node_type type, orvel_mem_allocator *mem);
 /* As orvel_node_new_with_mem with the default allocator. */
 ORVEL_EXPORT orvel_node *orvel_node_new(orvel_node_type type);
@@ -161,11 +164,13 @@ ORVEL_EXPORT int orvel_node_get_heading_level(orvel_node *node);
 ORVEL_EXPORT int orvel_node_set_heading_level(orvel_node *node, int level);
 /* List type of a list; ORVEL_LIST_NONE otherwise. */
 ORVEL_EXPORT orvel_list_type orvel_node_get_list_type(orvel_node *node);
-/* Sets a list's type (bullet or ordered only); 1, or 0 when refused. */
+/* Sets a list's type (bullet or ordered only); 1, or 0 when refused (also
+ * for any other int). */
 ORVEL_EXPORT int orvel_node_set_list_type(orvel_node *node, orvel_list_type type);
 /* Delimiter of a list; ORVEL_DELIM_NONE otherwise. */
 ORVEL_EXPORT orvel_delim_type orvel_node_get_list_delim(orvel_node *node);
-/* Sets a list's delimiter (period or paren only); 1, or 0 when refused. */
+/* Sets a list's delimiter (period or paren only); 1, or 0 when refused (also
+ * for any other int). */
 ORVEL_EXPORT int orvel_node_set_list_delim(orvel_node *node, orvel_delim_type delim);
 /* Start number of a list; 0 otherwise. */
 ORVEL_EXPORT int orvel_node_get_list_start(orvel_node *node);
@@ -217,28 +222,35 @@ ORVEL_EXPORT int orvel_node_append_child(orvel_node *node, orvel_node *child);
 ORVEL_EXPORT int orvel_node_check(orvel_node *node, FILE *stream);
 
 /* ---- Walker ----------------------------------------------------------- */
+/* Walkers only read the tree: several threads may walk and render one
+ * document at once, each with its own walker, while nobody edits it. */
 
 /* New walker over root (root's allocator; free with orvel_iter_free); NULL
  * for a NULL root. */
 ORVEL_EXPORT orvel_iter *orvel_iter_new(orvel_node *root);
-/* Frees the walker (not the nodes). */
+/* Frees the walker (not the nodes); NULL is ignored. */
 ORVEL_EXPORT void orvel_iter_free(orvel_iter *iter);
-/* Advances; returns ORVEL_ITER_ENTER, ORVEL_ITER_EXIT or ORVEL_ITER_DONE. */
+/* Advances; returns ORVEL_ITER_ENTER, ORVEL_ITER_EXIT or ORVEL_ITER_DONE
+ * (ORVEL_ITER_DONE for NULL). */
 ORVEL_EXPORT orvel_event_type orvel_iter_next(orvel_iter *iter);
-/* Makes (current, event_type) the current step, continuing from there. */
+/* Makes (current, event_type) the current step, continuing from there.
+ * Ignored for a NULL walker, for ENTER or EXIT with a NULL node and for any
+ * other event than ENTER, EXIT or DONE. */
 ORVEL_EXPORT void orvel_iter_reset(orvel_iter *iter, orvel_node *current, orvel_event_type event_type);
-/* Current node; NULL before the first step and when done. */
+/* Current node; NULL before the first step, when done and for NULL. */
 ORVEL_EXPORT orvel_node *orvel_iter_get_node(orvel_iter *iter);
-/* Current event; ORVEL_ITER_NONE before the first step. */
+/* Current event; ORVEL_ITER_NONE before the first step and for NULL. */
 ORVEL_EXPORT orvel_event_type orvel_iter_get_event_type(orvel_iter *iter);
-/* The root given at creation. */
+/* The root given at creation; NULL for NULL. */
 ORVEL_EXPORT orvel_node *orvel_iter_get_root(orvel_iter *iter);
-/* Merges adjacent text nodes below root; NULL is ignored. */
+/* Merges adjacent text nodes below root (never root itself with its own
+ * siblings: a text root is left as it is); NULL is ignored. */
 ORVEL_EXPORT void orvel_consolidate_text_nodes(orvel_node *root);
 
 /* ---- Parsing ---------------------------------------------------------- */
 
-/* New parser (free with orvel_parser_free). Never NULL. */
+/* New parser using the allocator (NULL: the default allocator); free with
+ * orvel_parser_free. Never NULL. */
 ORVEL_EXPORT orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_allocator *mem);
 /* As orvel_parser_new_with_mem with the default allocator. */
 ORVEL_EXPORT orvel_parser *orvel_parser_new(int options);
@@ -257,6 +269,10 @@ ORVEL_EXPORT orvel_node *orvel_parse_file(FILE *stream, int options);
 ORVEL_EXPORT char *orvel_markdown_to_html(const char *text, size_t length, int options);
 
 /* ---- Writers (result owned by the caller; root's allocator) ------------ */
+/* Writers take the tree read-only: they never change, free or allocate into
+ * any node, nor write into its strings, so several threads may render one
+ * document at once. Each returns NULL for a NULL root; a width below 0
+ * means no wrapping, as 0 does. */
 
 /* HTML fragment. */
 ORVEL_EXPORT char *orvel_render_html(orvel_node *root, int options);

@@ -71,11 +71,8 @@ TEST_F(TreeEditTest, ContainmentRule) {
       {ORVEL_NODE_LINK, ORVEL_NODE_CUSTOM_INLINE, 1},
       {ORVEL_NODE_EMPH, ORVEL_NODE_PARAGRAPH, 0},
       {ORVEL_NODE_CUSTOM_INLINE, ORVEL_NODE_STRONG, 1},
-      {ORVEL_NODE_PARAGRAPH, ORVEL_NODE_NONE, 0},
       {ORVEL_NODE_CODE_BLOCK, ORVEL_NODE_TEXT, 0},
       {ORVEL_NODE_CODE, ORVEL_NODE_TEXT, 0},
-      {ORVEL_NODE_NONE, ORVEL_NODE_TEXT, 0},
-      {(orvel_node_type)21, ORVEL_NODE_TEXT, 0},
   };
   for (auto c : cases) {
     orvel_node *parent = make(c.parent);

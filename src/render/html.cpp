@@ -355,5 +355,7 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
 
 using namespace orvel;
 
-extern "C" char *orvel_render_html(orvel_node *root, int options) { return render_html_reserving(root, options, 0); }
+extern "C" char *orvel_render_html(orvel_node *root, int options) {
+  return root ? render_html_reserving(root, options, 0) : nullptr;
+}
 

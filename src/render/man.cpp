@@ -181,43 +181,19 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
   return 1;
 }
 
-// Inserts "\&" before every guarded "." or "'" that wrapping moved to the
-// start of a line. The man writer never sets a line prefix, so breaking a
-// line turns a space into a line feed in place and positions stay valid.
-static char *guard_wrapped_line_starts(orvel_mem_allocator *allocator, char *text, const man_writer_state *state) {
-  int32_t moved = 0;
-  for (int32_t i = 0; i < state->guard_count; i++) {
-    if (text[state->guard_positions[i] - 1] == '\n') moved++;
-  }
-  if (moved == 0) return text;
-  int32_t length = static_cast<int32_t>(strlen(text));
-  orvel_strbuf result;
-  orvel_strbuf_setup(allocator, &result, length + 2 * moved);
-  int32_t copied = 0;
-  for (int32_t i = 0; i < state->guard_count; i++) {
-    int32_t position = state->guard_positions[i];
-    if (text[position - 1] != '\n') continue;
-    orvel_strbuf_append_chars(&result, text + copied, position - copied);
-    orvel_strbuf_append_chars(&result, "\\&", 2);
-    copied = position;
-  }
-  orvel_strbuf_append_chars(&result, text + copied, length - copied);
-  allocator->release(text);
-  return reinterpret_cast<char *>(orvel_strbuf_take(&result));
-}
-
 }  // namespace orvel
 
 using namespace orvel;
 
 extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
+  if (root == nullptr) return nullptr;
+  if (width < 0) width = 0;
   man_writer_state state = {};
   state.allocator = root->allocator;
-  char *result = run_text_renderer_with_state(root, options, width, man_escape_char, man_render_node, &state);
-  result = guard_wrapped_line_starts(root->allocator, result, &state);
+  char *result =
+      run_text_renderer_with_state(root, options, width, man_escape_char, man_render_node, &state, man_may_start_line);
   if (state.frames) state.allocator->release(state.frames);
   if (state.lists) state.allocator->release(state.lists);
-  if (state.guard_positions) state.allocator->release(state.guard_positions);
   return result;
 }
 

@@ -31,14 +31,11 @@ struct man_writer_state {
   man_list_counter *lists;  // stack of open lists, innermost last
   int32_t list_count;
   int32_t list_capacity;
-  // Output positions of "." and "'" written right after a break point: if
-  // wrapping later breaks the line there, they start a line and must be
-  // guarded from groff, which would read them as a request.
-  int32_t *guard_positions;
-  int32_t guard_count;
-  int32_t guard_capacity;
 };
 
+// Wrapping never starts a line with "." or "'", which groff would read as
+// the start of a request.
+bool man_may_start_line(unsigned char byte);
 void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
 int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
 

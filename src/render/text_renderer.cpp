@@ -14,26 +14,19 @@
 namespace orvel {
 
 void request_newline(orvel_renderer *renderer) {
-  if (renderer->pending_newlines < 1) renderer->pending_newlines = 1;
+  if (renderer->pending_newlines < 1 && !renderer->at_container_start) renderer->pending_newlines = 1;
 }
 
 void request_blank_line(orvel_renderer *renderer) {
-  if (renderer->pending_newlines < 2) renderer->pending_newlines = 2;
+  if (renderer->pending_newlines < 2 && !renderer->at_container_start) renderer->pending_newlines = 2;
 }
 
-// Appends a code point as UTF-8. U+FFFE and U+FFFF keep their three-byte
-// forms: the output must stay well-formed UTF-8.
 static void append_code_point(orvel_strbuf *output, int32_t c) {
-  if (c < 0x80) {
-    orvel_strbuf_append_byte(output, c);
-    return;
+  if (c < 0x80 && c >= 0) {
+    orvel_strbuf_append_byte(output, static_cast<unsigned char>(c));
+  } else {
+    utf8_append_code_point(c, output);
   }
-  if (c == 0xFFFE || c == 0xFFFF) {
-    const unsigned char bytes[3] = {0xEF, 0xBF, static_cast<unsigned char>(c == 0xFFFE ? 0xBE : 0xBF)};
-    orvel_strbuf_append(output, bytes, 3);
-    return;
-  }
-  utf8_append_code_point(c, output);
 }
 
 void write_raw(orvel_renderer *renderer, const char *text) {
@@ -47,33 +40,48 @@ void write_code_point(orvel_renderer *renderer, int32_t c) {
   renderer->output_column += 1;
 }
 
-// Turns pending line-end requests into line feeds. A request after a line
-// feed already written is satisfied by it; a blank line carries the prefix.
+void request_newline(orvel_renderer *renderer);
+
+// Turns pending line-end requests into line feeds: the current line is
+// ended unless it is empty, and a blank line (carrying the prefix) follows
+// unless the last line is blank already. Nothing is written before the
+// first line.
 static void flush_pending_newlines(orvel_renderer *renderer) {
+  if (renderer->pending_newlines == 0) return;
   orvel_strbuf *output = renderer->output;
-  int32_t k = output->length - 1;
-  while (renderer->pending_newlines > 0) {
-    if (k < 0 || output->bytes[k] == '\n') {
-      k--;
-    } else {
+  if (output->length > 0) {
+    if (output->bytes[output->length - 1] != '\n') {
       orvel_strbuf_append_byte(output, '\n');
-      if (renderer->pending_newlines >= 2) {
+      renderer->last_line_blank = false;
+    }
+    bool blank = renderer->last_line_blank || (output->length >= 2 && output->bytes[output->length - 2] == '\n');
+    if (renderer->pending_newlines >= 2 && !blank) {
+      if (renderer->line_prefix->length > 0) {
         orvel_strbuf_append(output, renderer->line_prefix->bytes, renderer->line_prefix->length);
       }
+      orvel_strbuf_append_byte(output, '\n');
+      renderer->last_line_blank = true;
     }
-    renderer->output_column = 0;
-    renderer->break_point = 0;
-    renderer->at_line_start = true;
-    renderer->at_content_start = true;
-    renderer->pending_newlines--;
   }
+  renderer->output_column = 0;
+  renderer->break_point = 0;
+  renderer->break_candidate = 0;
+  renderer->at_line_start = true;
+  renderer->at_content_start = true;
+  renderer->pending_newlines = 0;
+}
+
+// The prefix of a line begun inside a paragraph's lazy continuation is empty.
+static const orvel_strbuf *continuation_prefix(const orvel_renderer *renderer) {
+  static const orvel_strbuf empty = {};
+  return renderer->lazy_lines ? &empty : renderer->line_prefix;
 }
 
 // Breaks the current line at break_point: the space there becomes a line
 // feed followed by the prefix, and the text after it moves to the new line.
 static void break_line(orvel_renderer *renderer) {
   orvel_strbuf *output = renderer->output;
-  const orvel_strbuf *prefix = renderer->line_prefix;
+  const orvel_strbuf *prefix = continuation_prefix(renderer);
   int32_t cut = renderer->break_point;
   int32_t tail = output->length - (cut + 1);
   // Summed in 64 bits: a long prefix on a long output must hit the size
@@ -87,6 +95,7 @@ static void break_line(orvel_renderer *renderer) {
   output->length = new_length;
   output->bytes[new_length] = 0;
   renderer->output_column = prefix->length + tail;
+  if (renderer->break_candidate > cut) renderer->break_candidate += prefix->length;
   renderer->break_point = 0;
   renderer->at_line_start = false;
   renderer->at_content_start = false;
@@ -100,13 +109,32 @@ static inline bool raw_run_byte(unsigned char b, bool wrapping) {
 
 static inline bool is_ascii_digit_code_point(int32_t c) { return c >= '0' && c <= '9'; }
 
-void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode) {
+// Once the byte after a candidate space is written, the space becomes the
+// break point if it stands alone (breaking at a run of spaces would change
+// the text) and the writer lets a line start with that byte.
+static void settle_break_candidate(orvel_renderer *renderer) {
+  int32_t at = renderer->break_candidate;
+  const orvel_strbuf *output = renderer->output;
+  if (at == 0 || output->length <= at + 1) return;
+  renderer->break_candidate = 0;
+  unsigned char after = output->bytes[at + 1];
+  // The byte before the break must not be whitespace of any kind, which
+  // would be stripped at the end of the line.
+  unsigned char before = output->bytes[at - 1];
+  if (before <= ' ' || before == 0x7F || after == ' ' || after == '\n') return;
+  if (renderer->may_start_line && !renderer->may_start_line(after)) return;
+  renderer->break_point = at;
+}
+
+void write_text(orvel_renderer *renderer, const unsigned char *text, int32_t length, bool wrap,
+                orvel_escape_mode mode) {
   bool wrapping = wrap && !renderer->wrap_suppressed;
   if (renderer->in_tight_item && renderer->pending_newlines >= 2) renderer->pending_newlines = 1;
   flush_pending_newlines(renderer);
+  renderer->at_container_start = false;
+  if (length > 0) renderer->last_line_blank = false;
 
   orvel_strbuf *output = renderer->output;
-  int32_t length = static_cast<int32_t>(strlen(reinterpret_cast<const char *>(text)));
   int32_t i = 0;
   while (i < length) {
     if (mode == ESCAPE_RAW && !renderer->at_line_start && (renderer->wrap_width <= 0 || renderer->break_point == 0)) {
@@ -123,6 +151,10 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, 
         renderer->output_column += end - i;
         renderer->at_content_start = digits_only;
         i = end;
+        settle_break_candidate(renderer);
+        if (renderer->wrap_width > 0 && renderer->output_column > renderer->wrap_width && renderer->break_point > 0) {
+          break_line(renderer);
+        }
         continue;
       }
     }
@@ -139,26 +171,19 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, 
       n = utf8_ill_formed_length(text + i, length - i);
       c = 0xFFFD;
     }
-    unsigned char next = text[i + n];
+    unsigned char next = i + n < length ? text[i + n] : 0;
 
     if (renderer->at_line_start && renderer->output_column == 0) {
-      orvel_strbuf_append(output, renderer->line_prefix->bytes, renderer->line_prefix->length);
-      renderer->output_column = renderer->line_prefix->length;
+      const orvel_strbuf *prefix = continuation_prefix(renderer);
+      if (prefix->length > 0) orvel_strbuf_append(output, prefix->bytes, prefix->length);
+      renderer->output_column = prefix->length;
     }
 
-    if (c == ' ' && wrapping) {
-      if (!renderer->at_line_start) {
-        int32_t space_position = output->length;
-        orvel_strbuf_append_byte(output, ' ');
-        renderer->output_column += 1;
-        renderer->at_line_start = false;
-        renderer->at_content_start = false;
-        // A run of spaces is written as one.
-        while (text[i + n] == ' ') n++;
-        // A line made by wrapping must not begin with a digit: it could
-        // read as an ordered list marker.
-        if (!ascii_is_digit(static_cast<char>(text[i + n]))) renderer->break_point = space_position;
-      }
+    if (c == ' ' && wrapping && !renderer->at_content_start) {
+      renderer->break_candidate = output->length;
+      orvel_strbuf_append_byte(output, ' ');
+      renderer->output_column += 1;
+      renderer->at_content_start = false;
     } else if (mode != ESCAPE_RAW) {
       renderer->write_escaped_char(renderer, mode, c, next);
       renderer->at_line_start = false;
@@ -169,19 +194,42 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, 
       renderer->at_line_start = true;
       renderer->at_content_start = true;
       renderer->break_point = 0;
+      renderer->break_candidate = 0;
     } else {
       append_code_point(output, c);
       renderer->output_column += 1;
       renderer->at_line_start = false;
       renderer->at_content_start = renderer->at_content_start && is_ascii_digit_code_point(c);
     }
+    // A space just written waits for the byte after it before any break.
+    bool candidate_written = c == ' ' && renderer->break_candidate == output->length - 1;
+    if (!candidate_written) settle_break_candidate(renderer);
 
-    if (renderer->wrap_width > 0 && renderer->output_column > renderer->wrap_width && !renderer->at_line_start &&
+    if (!candidate_written && renderer->wrap_width > 0 && renderer->output_column > renderer->wrap_width && !renderer->at_line_start &&
         renderer->break_point > 0) {
       break_line(renderer);
     }
     i += n;
   }
+}
+
+void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode) {
+  write_text(renderer, text, static_cast<int32_t>(strlen(reinterpret_cast<const char *>(text))), wrap, mode);
+}
+
+bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length) {
+  const orvel_node *child = node->first_child;
+  if (!child) return false;
+  size_t matched = 0;
+  for (; child; child = child->next) {
+    if (child->type != ORVEL_NODE_TEXT) return false;
+    size_t piece = child->literal ? static_cast<size_t>(child->literal_length) : 0;
+    if (piece > length - matched || (piece > 0 && memcmp(child->literal, expected + matched, piece) != 0)) {
+      return false;
+    }
+    matched += piece;
+  }
+  return matched == length;
 }
 
 static void write_text_member(orvel_renderer *renderer, const unsigned char *text, bool wrap,
@@ -190,7 +238,8 @@ static void write_text_member(orvel_renderer *renderer, const unsigned char *tex
 }
 
 char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                                   render_node_fn render_node, void *writer_state) {
+                                   render_node_fn render_node, void *writer_state,
+                                   may_start_line_fn may_start_line) {
   orvel_mem_allocator *allocator = root->allocator;
   orvel_strbuf output;
   orvel_strbuf line_prefix;
@@ -207,10 +256,15 @@ char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width,
   renderer.wrap_width = width;
   renderer.pending_newlines = 0;
   renderer.break_point = 0;
+  renderer.break_candidate = 0;
   renderer.at_line_start = true;
   renderer.at_content_start = true;
   renderer.wrap_suppressed = false;
   renderer.in_tight_item = false;
+  renderer.lazy_lines = false;
+  renderer.at_container_start = false;
+  renderer.last_line_blank = false;
+  renderer.may_start_line = may_start_line;
   renderer.writer_state = writer_state;
   renderer.write_escaped_char = escape_char;
   renderer.request_newline = request_newline;

@@ -29,6 +29,8 @@ struct orvel_renderer;
 typedef void (*escape_char_fn)(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
 // Per-node callback: non-zero to go on into the node's children, 0 to skip
 // them (and the node's exit event).
+// Whether wrapping may begin a line with byte.
+typedef bool (*may_start_line_fn)(unsigned char byte);
 typedef int (*render_node_fn)(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
 
 struct orvel_renderer {
@@ -46,6 +48,9 @@ struct orvel_renderer {
   int32_t pending_newlines;
   // Position in output of the last space where the line may break; 0: none.
   int32_t break_point;
+  // Position of the last space written while wrapping, until the byte after
+  // it shows whether a line may start there; 0: none.
+  int32_t break_candidate;
   // Nothing but the prefix has been written on the current line.
   bool at_line_start;
   // The current line holds only the prefix and ASCII digits.
@@ -54,9 +59,19 @@ struct orvel_renderer {
   bool wrap_suppressed;
   // While set, a blank-line request counts as a line-end request.
   bool in_tight_item;
+  // While set, lines begun by a line end or by wrapping get no prefix (lazy
+  // continuation lines of a paragraph).
+  bool lazy_lines;
+  // Set by the writer just after a container marker: line-end requests are
+  // dropped until the next text, so that content follows the marker.
+  bool at_container_start;
+  // The last line written is blank (a requested blank line).
+  bool last_line_blank;
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
   escape_char_fn write_escaped_char;
+  // Whether wrapping may begin a line with byte; NULL: with any byte.
+  may_start_line_fn may_start_line;
   void (*request_newline)(orvel_renderer *renderer);
   void (*request_blank_line)(orvel_renderer *renderer);
   void (*write_text)(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
@@ -67,17 +82,23 @@ struct orvel_renderer {
 char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
                         render_node_fn render_node);
 // The same, with writer_state set to the writer's own record for the walk
-// (the writer keeps that record alive and frees it; NULL for none).
+// (the writer keeps that record alive and frees it; NULL for none), and the
+// writer's rule for bytes that may begin a wrapped line (NULL: any).
 char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                                   render_node_fn render_node, void *writer_state);
+                                   render_node_fn render_node, void *writer_state,
+                                   may_start_line_fn may_start_line = nullptr);
 
 void request_newline(orvel_renderer *renderer);
 void request_blank_line(orvel_renderer *renderer);
 
-// Writes a NUL-terminated string: flushes pending line ends, writes the line
+// Writes length bytes of text: flushes pending line ends, writes the line
 // prefix at the start of a line, escapes through the writer's callback
 // (unless mode is ESCAPE_RAW) and, when wrap is set, breaks long lines at
-// spaces. Ill-formed UTF-8 is written as U+FFFD, one per ill-formed sequence.
+// single spaces where the writer allows the next line to start. Ill-formed
+// UTF-8 is written as U+FFFD, one per ill-formed sequence.
+void write_text(orvel_renderer *renderer, const unsigned char *text, int32_t length, bool wrap,
+                orvel_escape_mode mode);
+// The same for a NUL-terminated string.
 void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
 inline void write_text(orvel_renderer *renderer, const char *text, bool wrap, orvel_escape_mode mode) {
   write_text(renderer, reinterpret_cast<const unsigned char *>(text), wrap, mode);
@@ -96,6 +117,11 @@ inline void write_custom_text(orvel_renderer *renderer, const unsigned char *tex
 inline const unsigned char *text_or_empty(const unsigned char *text) {
   return text != nullptr ? text : reinterpret_cast<const unsigned char *>("");
 }
+
+// Whether the children of node are text nodes only whose texts, read one
+// after another, spell exactly the length bytes at expected. Adjacent text
+// runs are compared in place: the tree is never merged or changed.
+bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length);
 
 // Appends text unchanged and advances the column by its byte count; no
 // prefix, no flushing, no wrapping. For escape sequences.

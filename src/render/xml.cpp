@@ -138,6 +138,7 @@ static void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *
 using namespace orvel;
 
 extern "C" char *orvel_render_xml(orvel_node *root, int options) {
+  if (root == nullptr) return nullptr;
   orvel_strbuf buffer;
   orvel_strbuf_setup(root->allocator, &buffer, 0);
   orvel_iter *iter = orvel_iter_new(root);

@@ -19,7 +19,8 @@ const char *const type_strings[] = {
     "softbreak", "linebreak",      "code",        "html_inline", "custom_inline", "emph",
     "strong",    "link",           "image",
 };
-static_assert(sizeof(type_strings) / sizeof(type_strings[0]) == ORVEL_NODE_IMAGE + 1);
+constexpr int type_count = sizeof(type_strings) / sizeof(type_strings[0]);
+static_assert(type_count == ORVEL_NODE_IMAGE + 1);
 
 bool has_literal(const orvel_node *node) {
   switch (node->type) {
@@ -99,6 +100,9 @@ using namespace orvel;
 extern "C" {
 
 orvel_node *orvel_node_new_with_mem(orvel_node_type type, orvel_mem_allocator *mem) {
+  int raw_type = raw_enum_value(type);
+  if (raw_type <= ORVEL_NODE_NONE || raw_type >= type_count) return nullptr;
+  if (mem == nullptr) mem = &default_mem_allocator;
   orvel_node *node = static_cast<orvel_node *>(allocate_record(mem, sizeof(orvel_node)));
   node->allocator = mem;
   node->type = (uint16_t)type;
@@ -120,7 +124,7 @@ orvel_node_type orvel_node_get_type(orvel_node *node) {
 
 const char *orvel_node_get_type_string(orvel_node *node) {
   if (node == nullptr) return "NONE";
-  if (node->type > ORVEL_NODE_IMAGE) return "<unknown>";
+  if (node->type >= type_count) return "<unknown>";
   return type_strings[node->type];
 }
 
@@ -176,9 +180,10 @@ orvel_list_type orvel_node_get_list_type(orvel_node *node) {
 }
 
 int orvel_node_set_list_type(orvel_node *node, orvel_list_type type) {
-  if (type != ORVEL_LIST_BULLET && type != ORVEL_LIST_ORDERED) return 0;
+  int raw = raw_enum_value(type);
+  if (raw != ORVEL_LIST_BULLET && raw != ORVEL_LIST_ORDERED) return 0;
   if (node == nullptr || node->type != ORVEL_NODE_LIST) return 0;
-  node->as.list.list_type = (uint8_t)type;
+  node->as.list.list_type = (uint8_t)raw;
   return 1;
 }
 
@@ -187,9 +192,10 @@ orvel_delim_type orvel_node_get_list_delim(orvel_node *node) {
 }
 
 int orvel_node_set_list_delim(orvel_node *node, orvel_delim_type delim) {
-  if (delim != ORVEL_DELIM_PERIOD && delim != ORVEL_DELIM_PAREN) return 0;
+  int raw = raw_enum_value(delim);
+  if (raw != ORVEL_DELIM_PERIOD && raw != ORVEL_DELIM_PAREN) return 0;
   if (node == nullptr || node->type != ORVEL_NODE_LIST) return 0;
-  node->as.list.list_delim = (uint8_t)delim;
+  node->as.list.list_delim = (uint8_t)raw;
   return 1;
 }
 

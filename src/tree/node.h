@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include "orvel.h"
 
@@ -109,6 +110,17 @@ void node_release_strings(orvel_node *node, orvel_mem_allocator *mem);
 // Replaces the literal by bytes the node takes over (allocated from its
 // allocator, NUL-terminated), releasing the old one unless it was embedded.
 void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length);
+
+// The int a caller passed for an enum parameter. C callers may pass any
+// int; reading the bytes instead of the enum value keeps an out-of-range
+// one well-defined so that it can be refused.
+template <typename Enum>
+int raw_enum_value(Enum value) {
+  static_assert(sizeof(Enum) == sizeof(int));
+  int raw;
+  memcpy(&raw, &value, sizeof raw);
+  return raw;
+}
 
 // Containment rule shared by the editing functions.
 bool node_can_contain(const orvel_node *parent, const orvel_node *child);
