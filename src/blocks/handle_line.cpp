@@ -312,7 +312,9 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       container->as.code_block.fence_run_length = static_cast<uint8_t>(n < 255 ? n : 255);
       container->as.code_block.fence_byte = c;
       container->as.code_block.fence_info = nullptr;
-      container->as.code_block.fence_indent = static_cast<uint8_t>(pos - parser->byte_pos);
+      // In columns: a tab there may stand for several, and content lines
+      // lose as many columns of their indentation.
+      container->as.code_block.fence_indent = static_cast<uint8_t>(parser->indent_cols);
       consume_to(parser, line, pos + n);
     } else if (c == '<' && ((kind = match_at(classify_html_block_start, line, pos)) > 0 ||
                             (type != ORVEL_NODE_PARAGRAPH && !maybe_lazy &&
