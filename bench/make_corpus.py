@@ -9,7 +9,15 @@ examples.md   the CommonMark 0.30 examples (tests/data), concatenated and
 realistic.md  a generated document of the kind people write: headings,
               paragraphs with emphasis, code spans and links, nested lists,
               block quotes, fenced code and reference definitions.
-Output is deterministic (fixed seed), so figures are comparable across runs.
+real.md       the Markdown documentation installed on this machine (README,
+              CHANGELOG and API docs under /usr/share/doc, /usr/lib, ...),
+              concatenated in sorted path order; small/ keeps each of those
+              files on its own, for one-process-per-file runs.
+hostile-NAME.md  one short pattern repeated to 1 MB (--hostile-size), the
+              shapes that make a parser backtrack or nest: every family must
+              take time and memory linear in its size.
+Output is deterministic (fixed seed, sorted file lists), so figures are
+comparable across runs on the same machine.
 """
 import json
 import os
@@ -117,22 +125,78 @@ class Writer:
         return "".join(out)
 
 
+# Where installed packages keep their Markdown documentation.
+DOC_ROOTS = ("/usr/share/doc", "/usr/lib", "/usr/local/lib", "/usr/share")
+
+HOSTILE = {
+    "open-brackets": "[",
+    "emphasis-pairs": "*a* ",
+    "open-stars": "*",
+    "underscores": "_a ",
+    "link-openers": "[a](",
+    "image-openers": "![",
+    "backticks": "`a ``",
+    "angle-openers": "<a ",
+    "entities": "&#x41",
+    "quotes": "> ",
+    "list-markers": "- ",
+    "reference-defs": "[a]: b\n",
+    "nested-links": "[[a](b) ",
+    "mixed-delimiters": "*_**__a",
+}
+
+
+def real_files():
+    found = set()
+    for root in DOC_ROOTS:
+        for dirpath, _, names in os.walk(root):
+            for name in names:
+                path = os.path.join(dirpath, name)
+                if name.endswith(".md") and os.path.isfile(path) and not os.path.islink(path):
+                    found.add(os.path.realpath(path))
+    return sorted(found)
+
+
+def write_real(outdir):
+    small = os.path.join(outdir, "small")
+    os.makedirs(small, exist_ok=True)
+    parts = []
+    for i, path in enumerate(real_files()):
+        with open(path, "rb") as f:
+            data = f.read()
+        parts.append(data)
+        with open(os.path.join(small, "%04d.md" % i), "wb") as f:
+            f.write(data)
+    # A blank line between files ends whatever block a file left open.
+    with open(os.path.join(outdir, "real.md"), "wb") as f:
+        f.write(b"\n\n".join(parts))
+
+
+def write_hostile(outdir, size):
+    for name, unit in HOSTILE.items():
+        with open(os.path.join(outdir, "hostile-%s.md" % name), "w", encoding="utf-8", newline="") as f:
+            f.write(unit * (size // len(unit)))
+
+
 def main():
     args = sys.argv[1:]
-    size_mb = 4.0
-    if "--size" in args:
-        i = args.index("--size")
-        size_mb = float(args[i + 1])
-        del args[i:i + 2]
+    sizes = {"--size": 4.0, "--hostile-size": 1.0}
+    for flag in sizes:
+        if flag in args:
+            i = args.index(flag)
+            sizes[flag] = float(args[i + 1])
+            del args[i:i + 2]
     if len(args) != 1:
         sys.exit(__doc__)
     outdir = args[0]
     os.makedirs(outdir, exist_ok=True)
-    size = int(size_mb * 1e6)
+    size = int(sizes["--size"] * 1e6)
     with open(os.path.join(outdir, "examples.md"), "w", encoding="utf-8", newline="") as f:
         f.write(examples_corpus(size))
     with open(os.path.join(outdir, "realistic.md"), "w", encoding="utf-8", newline="") as f:
         f.write(Writer(random.Random(20240530)).document(size))
+    write_real(outdir)
+    write_hostile(outdir, int(sizes["--hostile-size"] * 1e6))
 
 
 if __name__ == "__main__":

@@ -104,6 +104,42 @@ TEST(NodeStorage, SettersReplaceLiteralsKeptInTheRecord) {
   EXPECT_ALL_BLOCKS_RETURNED();
 }
 
+// Parsed nodes share slabs, yet each stays freeable on its own and may
+// outlive its document: a slab goes back only with its last node, whatever
+// the order in which nodes are freed.
+TEST(NodeStorage, ParsedNodesOutliveTheirDocumentAndFreeAlone) {
+  const std::string markdown = repeat("# h\n\npara *x* [y](/u \"t\") `c`\n\n- a\n- b\n\n", 400);
+  for (bool keep_every_other : {false, true}) {
+    SCOPED_TRACE(keep_every_other);
+    counting_allocator_reset();
+    orvel_parser *parser = orvel_parser_new_with_mem(0, counting_allocator());
+    orvel_parser_feed(parser, markdown.data(), markdown.size());
+    orvel_node *document = orvel_parser_finish(parser);
+    orvel_parser_free(parser);
+
+    // Detach nodes from all over the tree (blocks and inlines).
+    std::vector<orvel_node *> kept;
+    orvel_iter *iter = orvel_iter_new(document);
+    int seen = 0;
+    while (orvel_iter_next(iter) != ORVEL_ITER_DONE) {
+      orvel_node *node = orvel_iter_get_node(iter);
+      if (orvel_iter_get_event_type(iter) != ORVEL_ITER_ENTER || node == document) continue;
+      if (++seen % (keep_every_other ? 2 : 97) == 0) kept.push_back(node);
+    }
+    orvel_iter_free(iter);
+    for (orvel_node *node : kept) orvel_node_unlink(node);
+    orvel_node_free(document);
+    ASSERT_GT(counting_allocator_stats().live, 0);
+
+    std::string texts;
+    for (orvel_node *node : kept) texts += orvel_node_get_type_string(node);
+    EXPECT_NE(texts.find("text"), std::string::npos);
+    // Free the survivors back to front, then check nothing is left.
+    for (size_t i = kept.size(); i-- > 0;) orvel_node_free(kept[i]);
+    EXPECT_ALL_BLOCKS_RETURNED();
+  }
+}
+
 std::string to_html(const std::string &markdown) {
   char *html = orvel_markdown_to_html(markdown.data(), markdown.size(), 0);
   std::string out(html);

@@ -67,6 +67,7 @@ static void parse_all_inlines(orvel_parser *parser, footnote_index *footnotes) {
       } else {
         setup_inline_scan(&state, parser->allocator, node, parser->reference_map);
         state.footnotes = footnotes;
+        state.records = &parser->node_records;
         started = true;
       }
       while (state.cursor_pos < state.text.length) parse_next_inline(&state, node, options);
@@ -105,6 +106,7 @@ extern "C" orvel_node *orvel_parser_finish(orvel_parser *parser) {
   parse_all_inlines(parser, footnotes.count > 0 ? &footnotes : nullptr);
   if (footnotes.count > 0) arrange_footnote_definitions(parser, &footnotes);
   footnote_index_release(&footnotes);
+  slab_source_release(&parser->node_records);
   release_raw_text(parser);
   orvel_strbuf_release(&parser->text_buf);
   orvel_strbuf_release(&parser->line_buf);

@@ -4,7 +4,6 @@
 #include "blocks/parser.h"
 
 #include "core/ascii.h"
-#include "core/memory.h"
 #include "core/saturating.h"
 #include "core/utf8.h"
 #include "recognizers/recognizers.h"
@@ -34,9 +33,7 @@ orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t 
     if (t == ORVEL_NODE_LIST && type == ORVEL_NODE_ITEM) break;
     parent = close_block(parser, parent, false);
   }
-  orvel_mem_allocator *mem = parser->allocator;
-  orvel_node *node = static_cast<orvel_node *>(allocate_record(mem, sizeof(orvel_node)));
-  node->allocator = mem;
+  orvel_node *node = slab_new_node(&parser->node_records, 0);
   node->type = type;
   node->state_flags = NODE_FLAG_OPEN;
   node->start_line = parser->line_counter;

@@ -11,6 +11,7 @@ extern "C" orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_alloca
   if (mem == nullptr) mem = orvel_get_default_mem_allocator();
   orvel_parser *parser = static_cast<orvel_parser *>(mem->zeroed_alloc(1, sizeof(orvel_parser)));
   parser->allocator = mem;
+  slab_source_setup(&parser->node_records, mem);
 
   orvel_node *document = static_cast<orvel_node *>(mem->zeroed_alloc(1, sizeof(orvel_node)));
   document->allocator = mem;
@@ -45,6 +46,7 @@ extern "C" void orvel_parser_free(orvel_parser *parser) {
     orvel_node_free(parser->document);
     orvel_strbuf_release(&parser->text_buf);
   }
+  slab_source_release(&parser->node_records);
   release_raw_text(parser);
   orvel_strbuf_release(&parser->line_buf);
   orvel_strbuf_release(&parser->carry_buf);

@@ -10,6 +10,7 @@
 #include "core/strbuf.h"
 #include "orvel.h"
 #include "tree/node.h"
+#include "tree/node_slab.h"
 
 namespace orvel {
 
@@ -30,6 +31,7 @@ struct raw_text_chunk {
 struct orvel_parser {
   orvel_mem_allocator *allocator;
   orvel::orvel_reference_map *reference_map;  // owned
+  orvel::slab_source node_records;  // where every node but the document is cut
   orvel_node *document;
   orvel_node *tip;          // deepest open block
   int32_t line_counter;     // lines handled; 1-based number of the current line

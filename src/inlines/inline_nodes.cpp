@@ -18,11 +18,14 @@ void place_inline(const inline_scan_state *state, orvel_node *node, int32_t a, i
 orvel_node *new_inline_node(inline_scan_state *state, uint16_t type, const unsigned char *bytes, int32_t length) {
   orvel_node *node = state->spare_nodes;
   if (node == nullptr || (bytes != nullptr && length >= NODE_EMBEDDED_MINIMUM)) {
-    return node_new_embedded(state->allocator, type, bytes, length);
+    return node_new_embedded(state->records, type, bytes, length);
   }
   state->spare_nodes = node->next;
+  // The record keeps its place in its slab.
+  uint16_t slab_offset = node->slab_offset;
   memset(node, 0, sizeof(orvel_node));
   node->allocator = state->allocator;
+  node->slab_offset = slab_offset;
   node->type = type;
   if (bytes != nullptr) {
     unsigned char *literal = reinterpret_cast<unsigned char *>(node + 1);

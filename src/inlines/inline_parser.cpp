@@ -45,6 +45,8 @@ void setup_inline_scan(inline_scan_state *state, orvel_mem_allocator *allocator,
                        orvel_reference_map *map) {
   memset(state, 0, sizeof(*state));
   state->allocator = allocator;
+  slab_source_setup(&state->own_records, allocator);
+  state->records = &state->own_records;
   state->reference_map = map;
   orvel_strbuf_setup(allocator, &state->plain_text, 0);
   orvel_strbuf_setup(allocator, &state->scratch, 0);
@@ -98,11 +100,14 @@ void release_inline_scan(inline_scan_state *state) {
     state->spare_brackets = entry->older;
     state->allocator->release(entry);
   }
+  record_release records;
   while (state->spare_nodes != nullptr) {
     orvel_node *node = state->spare_nodes;
     state->spare_nodes = node->next;
-    state->allocator->release(node);
+    release_record(&records, node);
   }
+  finish_record_release(&records);
+  slab_source_release(&state->own_records);
 }
 
 void finish_inline_scan(inline_scan_state *state) {

@@ -11,6 +11,7 @@
 #include "orvel.h"
 #include "tree/link.h"
 #include "tree/node.h"
+#include "tree/node_slab.h"
 
 namespace orvel {
 
@@ -57,6 +58,11 @@ struct link_opener {
 
 struct inline_scan_state {
   orvel_mem_allocator *allocator;
+  // Where new node records are cut: own_records, unless the caller points
+  // it at its own source (the block parser's, so that a block's inline
+  // nodes lie next to it).
+  slab_source *records;
+  slab_source own_records;
   orvel_slice text;  // the block text without trailing ASCII whitespace
   uint32_t html_skip_flags;
   int32_t current_line;

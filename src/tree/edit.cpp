@@ -2,6 +2,7 @@
 // Tree editing under the containment rule, and freeing of subtrees.
 #include "tree/link.h"
 #include "tree/node.h"
+#include "tree/node_slab.h"
 
 namespace orvel {
 
@@ -160,6 +161,7 @@ void orvel_node_free(orvel_node *node) {
   node_detach(node);
   node->next = nullptr;  // the former siblings are not ours to free
   orvel_mem_allocator *mem = node->allocator;
+  record_release records;
   orvel_node *cur = node;
   while (cur != nullptr) {
     node_release_strings(cur, mem);
@@ -168,9 +170,10 @@ void orvel_node_free(orvel_node *node) {
       cur->last_child->next = following;
       following = cur->first_child;
     }
-    mem->release(cur);
+    release_record(&records, cur);
     cur = following;
   }
+  finish_record_release(&records);
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 
 #include "core/memory.h"
 #include "core/strbuf.h"
+#include "tree/node_slab.h"
 
 namespace orvel {
 
@@ -71,12 +72,10 @@ int32_t replace_owned_string(orvel_mem_allocator *allocator, unsigned char **fie
   return length;
 }
 
-orvel_node *node_new_embedded(orvel_mem_allocator *mem, uint16_t type, const unsigned char *bytes, int32_t length) {
+orvel_node *node_new_embedded(slab_source *source, uint16_t type, const unsigned char *bytes, int32_t length) {
   int32_t room = bytes != nullptr && length + 1 > NODE_EMBEDDED_MINIMUM ? length + 1 : NODE_EMBEDDED_MINIMUM;
   // Only the record is cleared; the literal bytes are written below.
-  orvel_node *node = static_cast<orvel_node *>(mem->resize(nullptr, sizeof(orvel_node) + static_cast<size_t>(room)));
-  memset(node, 0, sizeof(orvel_node));
-  node->allocator = mem;
+  orvel_node *node = slab_new_node(source, static_cast<size_t>(room));
   node->type = type;
   if (bytes != nullptr) {
     unsigned char *literal = reinterpret_cast<unsigned char *>(node + 1);

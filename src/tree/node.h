@@ -84,7 +84,11 @@ struct orvel_node {
   int32_t content_offset;
   uint16_t type;
   uint16_t state_flags;
-  uint8_t task_state;  // items only: orvel_task_state (fills padding before the union)
+  // Distance from the start of the slab the record was cut from (slabs are
+  // at most 64 KB); 0 for a record allocated on its own.
+  uint16_t slab_offset;
+  uint8_t task_state;  // items only: orvel_task_state
+  // The three fields above fill what was padding before the union.
   union {
     orvel::orvel_code_block_data code_block;
     orvel::orvel_heading_data heading;
@@ -113,10 +117,12 @@ inline bool node_is_inline(const orvel_node *node) { return node->type < 32 && (
 // of that size can be reused for any node whose literal fits.
 enum : int32_t { NODE_EMBEDDED_MINIMUM = 8 };
 
-// A zeroed node of the given type whose literal, when bytes is not NULL, is
-// a copy of length bytes kept in the same allocation as the record. One
-// allocation instead of two, and the text sits next to the node it belongs to.
-orvel_node *node_new_embedded(orvel_mem_allocator *mem, uint16_t type, const unsigned char *bytes, int32_t length);
+struct slab_source;
+
+// A zeroed node of the given type, cut from source, whose literal, when
+// bytes is not NULL, is a copy of length bytes kept right after the record.
+// One record instead of two, and the text sits next to its node.
+orvel_node *node_new_embedded(slab_source *source, uint16_t type, const unsigned char *bytes, int32_t length);
 // Releases, through mem, what the node owns apart from its record and its
 // children: the literal (unless embedded) and the strings of its type.
 // Fields are left dangling; the caller frees or reuses the record next.
