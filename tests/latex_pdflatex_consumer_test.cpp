@@ -10,6 +10,7 @@
 #include "orvel.h"
 #include "support/examples.h"
 #include "support/external_tool.h"
+#include "support/gfm_trees.h"
 #include "support/render.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct latex_case {
   std::string markdown;
   int options;
   int width;
+  orvel_node *(*tree)() = nullptr;  // rendered instead of the markdown when set
 };
 
 std::string render_latex(const std::string &markdown, int options = 0, int width = 0) {
@@ -77,7 +79,17 @@ void expect_pdflatex_compiles(const std::vector<latex_case> &cases) {
   ASSERT_TRUE(dir.ok());
   pdflatex_runner runner(dir);
   std::vector<std::string> bodies;
-  for (const latex_case &c : cases) bodies.push_back(render_latex(c.markdown, c.options, c.width));
+  for (const latex_case &c : cases) {
+    if (!c.tree) {
+      bodies.push_back(render_latex(c.markdown, c.options, c.width));
+      continue;
+    }
+    orvel_node *root = c.tree();
+    char *text = orvel_render_latex(root, c.options, c.width);
+    bodies.push_back(text);
+    orvel_get_default_mem_allocator()->release(text);
+    orvel_node_free(root);
+  }
 
   std::vector<std::pair<size_t, size_t>> pending = {{0, cases.size()}};
   while (!pending.empty()) {
@@ -147,6 +159,16 @@ TEST(LatexPdflatexConsumer, InputsThatOnceBrokeTheDocument) {
       {"run-in heading before blocks", "> #### a\n> ***\n> ```\n> x\n> ```\n> - y\n", 0, 0},
       {"deep enumerate", "1. a\n   2. b\n      3. c\n         4. d\n", 0, 0},
   });
+}
+
+// Every extension node, wide and deeply nested tables included.
+TEST(LatexPdflatexConsumer, ExtensionNodes) {
+  std::vector<latex_case> cases;
+  for (int width : {0, 20}) {
+    cases.push_back({"every extension", "", 0, width, gfm_trees::every_extension});
+    cases.push_back({"wide tables", "", 0, width, gfm_trees::wide_tables});
+  }
+  expect_pdflatex_compiles(cases);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "orvel.h"
 #include "support/examples.h"
+#include "support/gfm_trees.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +109,20 @@ TEST_F(XmlConsumer, BytesXmlCannotCarryAreReplaced) {
     orvel_node_append_child(doc, para);
     add_tree("bytes-" + std::to_string(count++) + ".xml", doc, ORVEL_OPT_NONE);
     orvel_node_free(doc);
+  }
+  EXPECT_EQ(validate(), "");
+}
+
+// Every extension element and attribute, as built through the node
+// functions.
+TEST_F(XmlConsumer, ExtensionNodesValidate) {
+  int count = 0;
+  for (orvel_node *(*build)() : {gfm_trees::every_extension, gfm_trees::wide_tables}) {
+    for (int options : {ORVEL_OPT_NONE, ORVEL_OPT_SOURCE_POS}) {
+      orvel_node *doc = build();
+      add_tree("tree-" + std::to_string(count++) + ".xml", doc, options);
+      orvel_node_free(doc);
+    }
   }
   EXPECT_EQ(validate(), "");
 }

@@ -131,7 +131,9 @@ int32_t longest_run(const unsigned char *text, int32_t length, unsigned char byt
 
 void render_code_block(orvel_renderer *renderer, orvel_node *node) {
   orvel_node *parent = node->parent;
-  if (!(parent && parent->type == ORVEL_NODE_ITEM && parent->first_child == node)) request_blank_line(renderer);
+  bool first_after_marker = parent && parent->first_child == node &&
+                            (parent->type == ORVEL_NODE_ITEM || parent->type == ORVEL_NODE_FOOTNOTE_DEFINITION);
+  if (!first_after_marker) request_blank_line(renderer);
   const unsigned char *info = text_or_empty(node->as.code_block.fence_info);
   char fence_byte = strchr(reinterpret_cast<const char *>(info), '`') ? '~' : '`';
   int32_t run = longest_run(node->literal, node->literal_length, static_cast<unsigned char>(fence_byte));
@@ -174,7 +176,7 @@ void render_code_span(orvel_renderer *renderer, orvel_node *node, bool allow_wra
              (literal[0] == ' ' && literal[length - 1] == ' ' && !all_spaces);
   write_repeated(renderer, '`', fence);
   if (pad) write_raw_text(renderer, " ");
-  write_text(renderer, literal, allow_wrap, ESCAPE_RAW);
+  write_code_span_text(renderer, literal, allow_wrap);
   if (pad) write_raw_text(renderer, " ");
   write_repeated(renderer, '`', fence);
 }
@@ -225,6 +227,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   int32_t width = format_item_marker(state, node, marker, &number);
   write_raw_text(renderer, marker);
   renderer->at_content_start = true;
+  write_task_marker(renderer, node);
   for (int32_t i = 0; i < width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
   if (state) push_item(state, number, width);
 }
@@ -258,6 +261,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     state->inline_block_known = false;
   }
   bool allow_wrap = renderer->wrap_width > 0 && !(options & (ORVEL_OPT_NO_BREAKS | ORVEL_OPT_HARD_BREAKS));
+  if (commonmark_render_extension(renderer, node, entering)) return 1;
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:

@@ -15,4 +15,12 @@ void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, in
 // a link written in autolink form (its text is the URL).
 int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
 
+// The extension nodes (tables, struck text, footnotes) and what changes
+// inside a table; false for nodes it leaves to commonmark_render_node.
+bool commonmark_render_extension(orvel_renderer *renderer, orvel_node *node, bool entering);
+// After an item's marker: "[ ] " or "[x] " for a task item.
+void write_task_marker(orvel_renderer *renderer, orvel_node *item);
+// Writes the text of a code span, with "\|" for "|" inside a table.
+void write_code_span_text(orvel_renderer *renderer, const unsigned char *literal, bool wrap);
+
 }  // namespace orvel

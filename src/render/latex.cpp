@@ -178,6 +178,8 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
 
   // Every block starts and ends in vertical mode.
   if (node_is_block(node)) state->horizontal_mode = false;
+  int result;
+  if (latex_render_extension(renderer, state, node, entering, &result)) return result;
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
@@ -262,6 +264,7 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
     default:  // document, HTML block, raw HTML: nothing
       break;
   }
+  latex_finish_node(renderer, state, node, entering);
   return 1;
 }
 
@@ -271,9 +274,12 @@ using namespace orvel;
 
 extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
   latex_writer_state state = {};
+  state.root = root;
   for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
     if (is_ordered_list(ancestor)) state.outer_ordered_lists++;
   }
-  return run_text_renderer_with_state(root, options, width, latex_escape_char, latex_render_node, &state);
+  char *result = run_text_renderer_with_state(root, options, width, latex_escape_char, latex_render_node, &state);
+  footnote_notes_release(&state.footnotes);
+  return result;
 }
 

@@ -211,6 +211,7 @@ char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width,
   renderer.at_content_start = true;
   renderer.wrap_suppressed = false;
   renderer.in_tight_item = false;
+  renderer.in_table = false;
   renderer.writer_state = writer_state;
   renderer.write_escaped_char = escape_char;
   renderer.request_newline = request_newline;

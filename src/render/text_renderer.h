@@ -54,6 +54,8 @@ struct orvel_renderer {
   bool wrap_suppressed;
   // While set, a blank-line request counts as a line-end request.
   bool in_tight_item;
+  // Set by the writers while they write a table.
+  bool in_table;
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
   escape_char_fn write_escaped_char;
