@@ -184,6 +184,21 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, 
   }
 }
 
+bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length) {
+  const orvel_node *child = node->first_child;
+  if (!child) return false;
+  size_t matched = 0;
+  for (; child; child = child->next) {
+    if (child->type != ORVEL_NODE_TEXT) return false;
+    size_t piece = child->literal ? static_cast<size_t>(child->literal_length) : 0;
+    if (piece > length - matched || (piece > 0 && memcmp(child->literal, expected + matched, piece) != 0)) {
+      return false;
+    }
+    matched += piece;
+  }
+  return matched == length;
+}
+
 static void write_text_member(orvel_renderer *renderer, const unsigned char *text, bool wrap,
                               orvel_escape_mode mode) {
   write_text(renderer, text, wrap, mode);
