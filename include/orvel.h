@@ -264,7 +264,9 @@ ORVEL_EXPORT char *orvel_render_html(orvel_node *root, int options);
 ORVEL_EXPORT char *orvel_render_xml(orvel_node *root, int options);
 /* CommonMark text wrapped at width (0: no wrapping). */
 ORVEL_EXPORT char *orvel_render_commonmark(orvel_node *root, int options, int width);
-/* groff man source wrapped at width (0: no wrapping). */
+/* groff man source wrapped at width (0: no wrapping). Output with a table
+ * starts with the line '\" t, which makes man run tbl; a page header goes
+ * after that line. */
 ORVEL_EXPORT char *orvel_render_man(orvel_node *root, int options, int width);
 /* LaTeX body wrapped at width (0: no wrapping). */
 ORVEL_EXPORT char *orvel_render_latex(orvel_node *root, int options, int width);

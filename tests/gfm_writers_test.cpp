@@ -103,13 +103,14 @@ TEST(GfmWriters, Latex) {
             "\\footnotetext[2]{x\\protect\\footnotemark[2]\n\n{\\ttfamily\\noindent\n\\mbox{}y\\ \\ z\\par}\n\n}\n");
 }
 
-// Rendering a definition by itself writes its blocks.
+// Rendering a definition by itself writes its blocks; notes are numbered
+// among the definitions in the rendered tree, as in HTML.
 TEST(GfmWriters, DefinitionAsRoot) {
   orvel_node *doc = small_notes();
   orvel_node *definition = orvel_node_last_child(doc);
-  EXPECT_EQ(take(orvel_render_man(definition, 0, 0)), "x[2]\n.IP\n.nf\n\\f[C]\ny  z\n\\f[]\n.fi\n");
+  EXPECT_EQ(take(orvel_render_man(definition, 0, 0)), "x[1]\n.IP\n.nf\n\\f[C]\ny  z\n\\f[]\n.fi\n");
   EXPECT_EQ(take(orvel_render_latex(definition, 0, 0)),
-            "x\\protect\\footnotemark[2]\n\n\\footnotetext[2]{x\\protect\\footnotemark[2]\n\n{\\ttfamily\\noindent\n"
+            "x\\protect\\footnotemark[1]\n\n\\footnotetext[1]{x\\protect\\footnotemark[1]\n\n{\\ttfamily\\noindent\n"
             "\\mbox{}y\\ \\ z\\par}\n\n}\n\n\\begin{verbatim}\ny  z\n\\end{verbatim}\n");
   orvel_node_free(doc);
 }

@@ -10,6 +10,8 @@
 #include "orvel.h"
 #include "support/examples.h"
 #include "support/external_tool.h"
+#include "support/gfm_documents.h"
+#include "support/gfm_examples.h"
 #include "support/gfm_trees.h"
 #include "support/render.h"
 
@@ -161,12 +163,20 @@ TEST(LatexPdflatexConsumer, InputsThatOnceBrokeTheDocument) {
   });
 }
 
-// Every extension node, wide and deeply nested tables included.
+// Every extension node, in parsed documents and in trees built through
+// the node functions, wide and deeply nested tables included.
 TEST(LatexPdflatexConsumer, ExtensionNodes) {
   std::vector<latex_case> cases;
   for (int width : {0, 20}) {
     cases.push_back({"every extension", "", 0, width, gfm_trees::every_extension});
     cases.push_back({"wide tables", "", 0, width, gfm_trees::wide_tables});
+    int count = 0;
+    for (const std::string &markdown : gfm_documents()) {
+      cases.push_back({"document " + std::to_string(count++), markdown, ORVEL_OPT_GFM, width});
+    }
+    for (const gfm_example &example : load_gfm_examples()) {
+      cases.push_back({"example " + example.name, example.markdown, example.options, width});
+    }
   }
   expect_pdflatex_compiles(cases);
 }

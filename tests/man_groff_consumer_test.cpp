@@ -11,6 +11,8 @@
 #include "orvel.h"
 #include "support/examples.h"
 #include "support/external_tool.h"
+#include "support/gfm_documents.h"
+#include "support/gfm_examples.h"
 #include "support/gfm_trees.h"
 #include "support/render.h"
 
@@ -143,13 +145,21 @@ TEST(ManGroffConsumer, TextNeverBecomesARequest) {
   });
 }
 
-// Every extension node, tables too wide for the line included.
+// Every extension node, in parsed documents and in trees built through
+// the node functions, tables too wide for the line included.
 TEST(ManGroffConsumer, ExtensionNodes) {
   std::vector<man_case> cases;
   for (int width : {0, 20}) {
     std::string suffix = "-w" + std::to_string(width);
     cases.push_back({"every-extension" + suffix, "", 0, width, gfm_trees::every_extension});
     cases.push_back({"wide-tables" + suffix, "", 0, width, gfm_trees::wide_tables});
+    int count = 0;
+    for (const std::string &markdown : gfm_documents()) {
+      cases.push_back({"gfm" + std::to_string(count++) + suffix, markdown, ORVEL_OPT_GFM, width});
+    }
+    for (const gfm_example &example : load_gfm_examples()) {
+      cases.push_back({"gfm" + std::to_string(count++) + suffix, example.markdown, example.options, width});
+    }
   }
   expect_groff_accepts(cases);
 }

@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Footnotes for the writers that place a note's text away from its
-// references (LaTeX, man): which definition a reference refers to, the
-// note's number, and the notes referenced but not yet written.
+// references (LaTeX, man): the note's number, as every writer numbers it,
+// and the notes referenced but not yet written.
 #pragma once
 
 #include <stdint.h>
 
-#include "core/strbuf.h"
 #include "orvel.h"
+#include "render/footnote_index.h"
 
 namespace orvel {
-
-struct footnote_entry {
-  int32_t key_offset;  // of the normalized label in footnote_notes::keys
-  int32_t ordinal;     // position among the definitions, from 0
-  orvel_node *definition;
-  bool queued;
-};
 
 // A referenced note not yet written.
 struct footnote_note {
@@ -25,13 +18,8 @@ struct footnote_note {
 };
 
 struct footnote_notes {
-  orvel_mem_allocator *allocator;
-  bool built;
-  footnote_entry *entries;  // sorted by key, then by ordinal
-  int32_t entry_count;
-  int32_t entry_capacity;
-  orvel_strbuf keys;    // NUL-terminated normalized labels
-  orvel_strbuf lookup;  // key of the current lookup
+  bool started;
+  footnote_index index;
   footnote_note *queue;
   int32_t queue_count;
   int32_t queue_capacity;
@@ -41,12 +29,10 @@ struct footnote_notes {
 // A zeroed record holds no notes; it takes the tree's allocator when first
 // used. Release frees what it took.
 void footnote_notes_release(footnote_notes *notes);
-// The number of the note that reference refers to: the position (from 1)
-// of its definition among the footnote definitions that are children of
-// the tree's top node, read at the first call; the first definition of a
-// label counts, labels matching as link labels do. The note is queued at
-// its first reference. 0 when no definition matches.
-int32_t footnote_notes_refer(footnote_notes *notes, orvel_node *reference);
+// The number of the note that reference refers to among the definitions
+// below root; the note is queued at its first reference. 0 when no
+// definition matches.
+int32_t footnote_notes_refer(footnote_notes *notes, orvel_node *root, orvel_node *reference);
 // Takes the next queued note into *note; false when none is left. Notes
 // queued meanwhile come out in turn.
 bool footnote_notes_next(footnote_notes *notes, footnote_note *note);

@@ -190,7 +190,7 @@ bool latex_render_extension(orvel_renderer *renderer, latex_writer_state *state,
       state->horizontal_mode = true;
       return true;
     case ORVEL_NODE_FOOTNOTE_REFERENCE: {
-      int32_t number = footnote_notes_refer(&state->footnotes, node);
+      int32_t number = footnote_notes_refer(&state->footnotes, state->root, node);
       if (number == 0) {
         // No note to refer to: the reference stays as written.
         write_raw_text(renderer, "{[}\\^{}");

@@ -12,7 +12,7 @@
 namespace orvel {
 
 struct latex_writer_state {
-  const orvel_node *root;  // of the rendered tree
+  orvel_node *root;  // of the rendered tree
   // Ordered lists enclosing the rendered root, and those open in the walk:
   // their sum is the enumerate nesting depth.
   int32_t outer_ordered_lists;

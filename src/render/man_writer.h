@@ -37,7 +37,7 @@ struct man_table_layout {
 
 struct man_writer_state {
   orvel_mem_allocator *allocator;
-  const orvel_node *root;  // of the rendered tree
+  orvel_node *root;  // of the rendered tree
   man_item_frame *frames;  // stack of open items, innermost last
   int32_t frame_count;
   int32_t frame_capacity;

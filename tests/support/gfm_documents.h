@@ -25,7 +25,7 @@ inline const std::vector<std::string> &gfm_documents() {
       "# ~~head~~\n\n> ~~quote~~\n\n- ~~item~~\n",
       // task items
       "- [ ] todo\n- [x] done\n- [X] also done\n",
-      "1. [ ] one\n2. [x] two\n\n* [ ] loose\n\n* [x] list\n",
+      "1. [ ] one\n2. [x] two\n\nbetween\n\n* [ ] loose\n\n* [x] list\n",
       "- [ ] a\n  - [x] nested\n\n  more\n- [ ]\n- [x]   spaced\n- not [ ] a task\n- \\[ ] escaped\n",
       // extended autolinks
       "Visit www.example.com/a_b?x=1. Or https://example.org/(foo)) and mail a.b+c@example.com.\n",
