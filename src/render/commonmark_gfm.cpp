@@ -76,10 +76,7 @@ bool commonmark_render_extension(orvel_renderer *renderer, orvel_node *node, boo
       return true;
     case ORVEL_NODE_SOFTBREAK:
     case ORVEL_NODE_LINEBREAK:
-      // A table cell is one line: breaks in it can only be spaces.
-      if (!renderer->in_table) return false;
-      write_raw_text(renderer, " ");
-      return true;
+      return write_break_in_table(renderer, node);
     case ORVEL_NODE_STRIKETHROUGH:
       write_raw_text(renderer, "~~");
       return true;

@@ -58,9 +58,11 @@ bool starts_with_star(const orvel_node *cell) {
   return node && node->type == ORVEL_NODE_TEXT && node->literal && node->literal[0] == '*';
 }
 
-void render_table_part(orvel_renderer *renderer, latex_writer_state *state, orvel_node *node, bool entering) {
+// Returns 0 for a table without rows, which is skipped.
+int render_table_part(orvel_renderer *renderer, latex_writer_state *state, orvel_node *node, bool entering) {
   switch (node->type) {
     case ORVEL_NODE_TABLE:
+      if (!node->first_child) return 0;
       if (entering) {
         enter_table(renderer, node);
         renderer->in_table = true;
@@ -89,6 +91,7 @@ void render_table_part(orvel_renderer *renderer, latex_writer_state *state, orve
       break;
     }
   }
+  return 1;
 }
 
 // Code in a note is an argument, where verbatim cannot work: each line is
@@ -165,22 +168,13 @@ bool latex_render_extension(orvel_renderer *renderer, latex_writer_state *state,
   *result = 1;
   switch (node->type) {
     case ORVEL_NODE_TABLE:
-      if (entering && !node->first_child) {
-        *result = 0;
-        return true;
-      }
-      render_table_part(renderer, state, node, entering);
-      return true;
     case ORVEL_NODE_TABLE_ROW:
     case ORVEL_NODE_TABLE_CELL:
-      render_table_part(renderer, state, node, entering);
+      *result = render_table_part(renderer, state, node, entering);
       return true;
     case ORVEL_NODE_SOFTBREAK:
     case ORVEL_NODE_LINEBREAK:
-      // "\\" would end the table row.
-      if (!renderer->in_table) return false;
-      write_raw_text(renderer, " ");
-      return true;
+      return write_break_in_table(renderer, node);
     case ORVEL_NODE_CODE_BLOCK:
       if (!state->in_note) return false;
       write_code_in_argument(renderer, node->literal, node->literal_length);

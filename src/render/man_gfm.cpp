@@ -42,22 +42,13 @@ bool man_render_extension(orvel_renderer *renderer, man_writer_state *state, orv
   *result = 1;
   switch (node->type) {
     case ORVEL_NODE_TABLE:
-      if (entering && !node->first_child) {
-        *result = 0;
-        return true;
-      }
-      man_render_table_part(renderer, state, node, entering);
-      return true;
     case ORVEL_NODE_TABLE_ROW:
     case ORVEL_NODE_TABLE_CELL:
-      man_render_table_part(renderer, state, node, entering);
+      *result = man_render_table_part(renderer, state, node, entering);
       return true;
     case ORVEL_NODE_SOFTBREAK:
     case ORVEL_NODE_LINEBREAK:
-      // A table entry is one line.
-      if (!renderer->in_table) return false;
-      write_raw_text(renderer, " ");
-      return true;
+      return write_break_in_table(renderer, node);
     case ORVEL_NODE_STRIKETHROUGH:
       write_raw_text(renderer, entering ? "[STRUCK: " : "]");
       return true;

@@ -293,10 +293,14 @@ void render_row_paragraphs(orvel_renderer *renderer, orvel_node *node, bool ente
 
 }  // namespace
 
-void man_render_table_part(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering) {
-  if (node->type == ORVEL_NODE_TABLE && entering) choose_layout(&state->table, node, state->allocator);
+int man_render_table_part(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering) {
+  if (node->type == ORVEL_NODE_TABLE) {
+    if (!node->first_child) return 0;
+    if (entering) choose_layout(&state->table, node, state->allocator);
+  }
   if (state->table.with_tbl) render_tbl_part(renderer, state, node, entering);
   else render_row_paragraphs(renderer, node, entering);
+  return 1;
 }
 
 }  // namespace orvel

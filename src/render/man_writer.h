@@ -70,7 +70,7 @@ void man_finish_node(orvel_renderer *renderer, man_writer_state *state, orvel_no
 // The output with the line that makes man run tbl in front when a table
 // needs it; frees what the extensions took.
 char *man_finish_output(man_writer_state *state, char *output);
-// Tables (man_table.cpp).
-void man_render_table_part(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering);
+// Tables (man_table.cpp); 0 for a table without rows, which is skipped.
+int man_render_table_part(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering);
 
 }  // namespace orvel

@@ -104,6 +104,15 @@ inline const unsigned char *text_or_empty(const unsigned char *text) {
 // runs are compared in place: the tree is never merged or changed.
 bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length);
 
+// Inside a table a row is one line: a soft or hard break there is written
+// as a space. True when node was such a break.
+inline bool write_break_in_table(orvel_renderer *renderer, orvel_node *node) {
+  orvel_node_type type = orvel_node_get_type(node);
+  if (!renderer->in_table || (type != ORVEL_NODE_SOFTBREAK && type != ORVEL_NODE_LINEBREAK)) return false;
+  write_text(renderer, " ", false, ESCAPE_RAW);
+  return true;
+}
+
 // Appends text unchanged and advances the column by its byte count; no
 // prefix, no flushing, no wrapping. For escape sequences.
 void write_raw(orvel_renderer *renderer, const char *text);
