@@ -535,7 +535,9 @@ ORVEL_EXPORT char *orvel_render_xml(orvel_node *root, int options);
  * Reads ORVEL_OPT_HARD_BREAKS, ORVEL_OPT_NO_BREAKS, ORVEL_OPT_SMART_PUNCT. */
 ORVEL_EXPORT char *orvel_render_commonmark(orvel_node *root, int options, int width);
 /* groff man body (no .TH line), wrapped at width. Raw HTML is dropped.
- * Reads ORVEL_OPT_HARD_BREAKS and ORVEL_OPT_NO_BREAKS. */
+ * Reads ORVEL_OPT_HARD_BREAKS and ORVEL_OPT_NO_BREAKS. Output with a table
+ * starts with the line '\" t, which makes man run tbl; a page header goes
+ * after that line. */
 ORVEL_EXPORT char *orvel_render_man(orvel_node *root, int options, int width);
 /* LaTeX body (no preamble; links need the hyperref package, images
  * graphicx), wrapped at width. Raw HTML is dropped. Reads

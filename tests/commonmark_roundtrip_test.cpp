@@ -10,6 +10,8 @@
 #include "core/utf8.h"
 #include "orvel.h"
 #include "support/examples.h"
+#include "support/gfm_documents.h"
+#include "support/gfm_examples.h"
 #include "support/validated_utf8.h"
 
 using namespace orvel;
@@ -26,14 +28,14 @@ std::string take(char *text) {
 
 // Wrapping moves line ends, so where width is set soft breaks are compared
 // as the spaces they stand for.
-std::string to_html(const std::string &markdown, int width = 0) {
+std::string to_html(const std::string &markdown, int width = 0, int options = ::options) {
   orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
   std::string html = take(orvel_render_html(doc, width > 0 ? options | ORVEL_OPT_NO_BREAKS : options));
   orvel_node_free(doc);
   return html;
 }
 
-std::string to_commonmark(const std::string &markdown, int width) {
+std::string to_commonmark(const std::string &markdown, int width, int options = ::options) {
   orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
   std::string text = take(orvel_render_commonmark(doc, options, width));
   orvel_node_free(doc);
@@ -148,6 +150,22 @@ TEST(CommonMarkRoundTrip, IllFormedUtf8IsReplacedNotDropped) {
       std::string expected = to_html(validated(markdown), width);
       std::string written = to_commonmark(markdown, width);
       EXPECT_EQ(to_html(written, width), expected) << "width " << width << "\nwritten:\n" << written;
+    }
+  }
+}
+
+// Documents using every extension read back the same with the same bits.
+TEST(CommonMarkRoundTrip, ExtensionDocuments) {
+  std::vector<std::pair<std::string, int>> documents;
+  for (const std::string &markdown : gfm_documents()) documents.push_back({markdown, ORVEL_OPT_GFM | options});
+  for (const gfm_example &example : load_gfm_examples()) documents.push_back({example.markdown, example.options});
+  ASSERT_GT(documents.size(), 40u);
+  for (const auto &[markdown, bits] : documents) {
+    for (int width : {0, 30}) {
+      std::string html = to_html(markdown, width, bits);
+      std::string written = to_commonmark(markdown, width, bits);
+      EXPECT_EQ(to_html(written, width, bits), html) << "options " << bits << " width " << width << "\nmarkdown:\n"
+                                                      << markdown << "\nwritten:\n" << written;
     }
   }
 }

@@ -176,7 +176,10 @@ int32_t longest_run(const unsigned char *text, int32_t length, unsigned char byt
 }
 
 void render_code_block(orvel_renderer *renderer, orvel_node *node) {
-  request_blank_line(renderer);
+  orvel_node *parent = node->parent;
+  bool first_after_marker = parent && parent->first_child == node &&
+                            (parent->type == ORVEL_NODE_ITEM || parent->type == ORVEL_NODE_FOOTNOTE_DEFINITION);
+  if (!first_after_marker) request_blank_line(renderer);
   const unsigned char *info = text_or_empty(node->as.code_block.fence_info);
   char fence_byte = strchr(reinterpret_cast<const char *>(info), '`') ? '~' : '`';
   int32_t run = longest_run(node->literal, node->literal_length, static_cast<unsigned char>(fence_byte));
@@ -237,7 +240,7 @@ void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_n
   write_repeated(renderer, '`', fence);
   if (pad) write_raw_text(renderer, " ");
   // A code span is never wrapped: a line end in it would read as a space.
-  write_text(renderer, literal, length, false, ESCAPE_RAW);
+  write_code_span_text(renderer, literal, length);
   if (pad) write_raw_text(renderer, " ");
   write_repeated(renderer, '`', fence);
 }
@@ -464,6 +467,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   int32_t width = format_item_marker(state, node, marker, &number);
   write_raw_text(renderer, marker);
   renderer->at_content_start = true;
+  write_task_marker(renderer, node);
   renderer->at_container_start = true;
   for (int32_t i = 0; i < width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
   push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width});
@@ -553,6 +557,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     state->block_continues = false;
     renderer->lazy_lines = false;
   }
+  if (commonmark_render_extension(renderer, node, entering)) return 1;
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
@@ -607,8 +612,9 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     case ORVEL_NODE_PARAGRAPH:
       request_blank_line(renderer);
       // A line holding only a form feed is not blank: it reads back as a
-      // paragraph whose text is empty.
-      if (entering && !node->first_child) write_raw_text(renderer, "\f");
+      // paragraph whose text is empty. After a task marker the marker
+      // itself keeps the paragraph.
+      if (entering && !node->first_child && !follows_task_marker(node)) write_raw_text(renderer, "\f");
       break;
     case ORVEL_NODE_HEADING:
       render_heading(renderer, state, node, entering);

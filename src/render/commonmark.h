@@ -18,4 +18,14 @@ bool commonmark_may_start_line(unsigned char byte);
 // a link written in autolink form (its text is the URL).
 int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
 
+// The extension nodes (tables, struck text, footnotes) and what changes
+// inside a table; false for nodes it leaves to commonmark_render_node.
+bool commonmark_render_extension(orvel_renderer *renderer, orvel_node *node, bool entering);
+// After an item's marker: "[ ] " or "[x] " for a task item.
+void write_task_marker(orvel_renderer *renderer, orvel_node *item);
+// Writes the text of a code span, with "\|" for "|" inside a table.
+// Whether a paragraph is the first block of a task item, after its marker.
+bool follows_task_marker(const orvel_node *paragraph);
+void write_code_span_text(orvel_renderer *renderer, const unsigned char *literal, int32_t length);
+
 }  // namespace orvel

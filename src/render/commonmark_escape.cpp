@@ -26,6 +26,9 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
     default:
       break;
   }
+  // Extension syntax, where the parser reads it back as such.
+  if (c == '|' && (renderer->in_table || (renderer->option_bits & ORVEL_OPT_TABLES))) return true;
+  if (c == '~' && (renderer->option_bits & ORVEL_OPT_STRIKETHROUGH)) return true;
   // "&" before a letter could start an entity reference.
   if (c == '&' && ascii_is_letter(static_cast<char>(next))) return true;
   if (renderer->option_bits & ORVEL_OPT_SMART_PUNCT) {

@@ -252,6 +252,8 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
 
   // Every block starts and ends in vertical mode.
   if (node_is_block(node)) state->horizontal_mode = false;
+  int result;
+  if (latex_render_extension(renderer, state, node, entering, &result)) return result;
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
@@ -347,6 +349,7 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
     default:  // document, HTML block, raw HTML: nothing
       break;
   }
+  latex_finish_node(renderer, state, node, entering);
   return 1;
 }
 
@@ -360,6 +363,7 @@ extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
   latex_writer_state state = {};
   state.allocator = root->allocator;
   // Environments enclosing the rendered node count towards TeX's limits.
+  state.root = root;
   for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
     if (ancestor->type == ORVEL_NODE_LIST) {
       (is_ordered_list(ancestor) ? state.open_enumerate : state.open_itemize)++;
@@ -370,5 +374,6 @@ extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
   }
   char *result = run_text_renderer_with_state(root, options, width, latex_escape_char, latex_render_node, &state);
   if (state.containers) state.allocator->release(state.containers);
+  footnote_notes_release(&state.footnotes);
   return result;
 }

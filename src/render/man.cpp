@@ -60,7 +60,7 @@ static void enter_item(orvel_renderer *renderer, man_writer_state *state, const 
   request_newline(renderer);
 }
 
-static void exit_item(orvel_renderer *renderer, man_writer_state *state) {
+void man_exit_item(orvel_renderer *renderer, man_writer_state *state) {
   if (state->frame_count > 0) {
     if (state->frames[state->frame_count - 1].blocks_seen >= 2) {
       request_newline(renderer);
@@ -77,7 +77,8 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
   bool allow_wrap = renderer->wrap_width > 0 && !(options & ORVEL_OPT_NO_BREAKS);
 
   // The second and later blocks of an item are indented under its tag.
-  if (entering && state->frame_count > 0 && node_is_block(node)) {
+  if (entering && state->frame_count > 0 && node_is_block(node) && node->type != ORVEL_NODE_TABLE_ROW &&
+      node->type != ORVEL_NODE_TABLE_CELL) {
     man_item_frame *frame = &state->frames[state->frame_count - 1];
     if (frame->blocks_seen < 2 && ++frame->blocks_seen == 2) {
       request_newline(renderer);
@@ -85,6 +86,9 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       request_newline(renderer);
     }
   }
+
+  int result;
+  if (man_render_extension(renderer, state, node, entering, &result)) return result;
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
@@ -98,7 +102,7 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       break;
     case ORVEL_NODE_ITEM:
       if (entering) enter_item(renderer, state, node);
-      else exit_item(renderer, state);
+      else man_exit_item(renderer, state);
       break;
     case ORVEL_NODE_CODE_BLOCK:
       request_newline(renderer);
@@ -115,7 +119,8 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       break;
     case ORVEL_NODE_PARAGRAPH:
       if (entering) {
-        bool first_in_item = node->parent && node->parent->type == ORVEL_NODE_ITEM && !node->previous;
+        bool first_in_item = node->parent && !node->previous &&
+                             (node->parent->type == ORVEL_NODE_ITEM || node->parent->type == ORVEL_NODE_FOOTNOTE_DEFINITION);
         if (!first_in_item) {
           request_newline(renderer);
           write_raw_text(renderer, ".PP");
@@ -181,6 +186,7 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
     default:  // document, HTML block, raw HTML: nothing
       break;
   }
+  man_finish_node(renderer, state, node, entering);
   return 1;
 }
 
@@ -193,8 +199,10 @@ extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
   if (width < 0) width = 0;
   man_writer_state state = {};
   state.allocator = root->allocator;
+  state.root = root;
   char *result =
       run_text_renderer_with_state(root, options, width, man_escape_char, man_render_node, &state, man_may_start_line);
+  result = man_finish_output(&state, result);
   if (state.frames) state.allocator->release(state.frames);
   if (state.lists) state.allocator->release(state.lists);
   return result;

@@ -52,6 +52,12 @@ void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c
     case 0x201D:
       write_raw(renderer, "\\[rq]");
       return;
+    case '\t':
+    case '\n':
+      // A table row is one line, and tbl splits it at tabs.
+      if (renderer->in_table) c = ' ';
+      write_code_point(renderer, c);
+      return;
     default:
       // groff rejects or misreads the other control characters (leader,
       // backspace, escape ...); they stand for nothing printable.

@@ -265,6 +265,7 @@ char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width,
   renderer.at_container_start = false;
   renderer.last_line_blank = false;
   renderer.may_start_line = may_start_line;
+  renderer.in_table = false;
   renderer.writer_state = writer_state;
   renderer.write_escaped_char = escape_char;
   renderer.request_newline = request_newline;

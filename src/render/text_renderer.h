@@ -67,6 +67,8 @@ struct orvel_renderer {
   bool at_container_start;
   // The last line written is blank (a requested blank line).
   bool last_line_blank;
+  // Set by the writers while they write a table.
+  bool in_table;
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
   escape_char_fn write_escaped_char;
@@ -122,6 +124,15 @@ inline const unsigned char *text_or_empty(const unsigned char *text) {
 // after another, spell exactly the length bytes at expected. Adjacent text
 // runs are compared in place: the tree is never merged or changed.
 bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length);
+
+// Inside a table a row is one line: a soft or hard break there is written
+// as a space. True when node was such a break.
+inline bool write_break_in_table(orvel_renderer *renderer, orvel_node *node) {
+  orvel_node_type type = orvel_node_get_type(node);
+  if (!renderer->in_table || (type != ORVEL_NODE_SOFTBREAK && type != ORVEL_NODE_LINEBREAK)) return false;
+  write_text(renderer, " ", false, ESCAPE_RAW);
+  return true;
+}
 
 // Appends text unchanged and advances the column by its byte count; no
 // prefix, no flushing, no wrapping. For escape sequences.

@@ -104,4 +104,12 @@ void escape_xml_text(orvel_strbuf *buffer, const unsigned char *text) {
   escape_xml_text(buffer, text, static_cast<int32_t>(strlen(reinterpret_cast<const char *>(text))));
 }
 
+void append_xml_attribute(orvel_strbuf *buffer, const char *name, const unsigned char *value) {
+  orvel_strbuf_append_byte(buffer, ' ');
+  orvel_strbuf_append_cstr(buffer, name);
+  orvel_strbuf_append_chars(buffer, "=\"", 2);
+  escape_xml_text(buffer, value);
+  orvel_strbuf_append_byte(buffer, '"');
+}
+
 }  // namespace orvel
