@@ -41,6 +41,13 @@ enum class option : int {
   check_utf8 = ORVEL_OPT_CHECK_UTF8,
   smart_punct = ORVEL_OPT_SMART_PUNCT,
   raw_html = ORVEL_OPT_RAW_HTML,
+  tables = ORVEL_OPT_TABLES,
+  strikethrough = ORVEL_OPT_STRIKETHROUGH,
+  tasklists = ORVEL_OPT_TASKLISTS,
+  autolinks = ORVEL_OPT_AUTOLINKS,
+  footnotes = ORVEL_OPT_FOOTNOTES,
+  tagfilter = ORVEL_OPT_TAGFILTER,
+  gfm = ORVEL_OPT_GFM,
 };
 
 constexpr option operator|(option a, option b) noexcept { return option(int(a) | int(b)); }
@@ -75,11 +82,26 @@ enum class node_type : int {
   strong = ORVEL_NODE_STRONG,
   link = ORVEL_NODE_LINK,
   image = ORVEL_NODE_IMAGE,
+  table = ORVEL_NODE_TABLE,
+  table_row = ORVEL_NODE_TABLE_ROW,
+  table_cell = ORVEL_NODE_TABLE_CELL,
+  footnote_definition = ORVEL_NODE_FOOTNOTE_DEFINITION,
+  strikethrough = ORVEL_NODE_STRIKETHROUGH,
+  footnote_reference = ORVEL_NODE_FOOTNOTE_REFERENCE,
 };
 
 enum class list_type : int { none = ORVEL_LIST_NONE, bullet = ORVEL_LIST_BULLET, ordered = ORVEL_LIST_ORDERED };
 
 enum class delim_type : int { none = ORVEL_DELIM_NONE, period = ORVEL_DELIM_PERIOD, paren = ORVEL_DELIM_PAREN };
+
+enum class table_align : int {
+  none = ORVEL_ALIGN_NONE,
+  left = ORVEL_ALIGN_LEFT,
+  center = ORVEL_ALIGN_CENTER,
+  right = ORVEL_ALIGN_RIGHT,
+};
+
+enum class task_state : int { none = ORVEL_TASK_NONE, unchecked = ORVEL_TASK_UNCHECKED, checked = ORVEL_TASK_CHECKED };
 
 enum class event_type : int {
   none = ORVEL_ITER_NONE,
@@ -196,6 +218,19 @@ class node {
   bool set_list_start(int start) const noexcept { return orvel_node_set_list_start(n_, start); }
   bool list_tight() const noexcept { return orvel_node_get_list_tight(n_); }
   bool set_list_tight(bool tight) const noexcept { return orvel_node_set_list_tight(n_, tight ? 1 : 0); }
+
+  // Extension fields (tables, task lists, footnotes).
+  table_align cell_alignment() const noexcept { return table_align(orvel_node_get_table_cell_alignment(n_)); }
+  bool set_cell_alignment(table_align a) const noexcept {
+    return orvel_node_set_table_cell_alignment(n_, orvel_table_align(a));
+  }
+  bool row_header() const noexcept { return orvel_node_get_table_row_header(n_); }
+  bool set_row_header(bool header) const noexcept { return orvel_node_set_table_row_header(n_, header ? 1 : 0); }
+  orvel::task_state task() const noexcept { return orvel::task_state(orvel_node_get_task_state(n_)); }
+  bool set_task(orvel::task_state t) const noexcept { return orvel_node_set_task_state(n_, orvel_task_state(t)); }
+  std::string_view footnote_label() const noexcept { return detail::view(orvel_node_get_footnote_label(n_)); }
+  bool set_footnote_label(const char *s) const noexcept { return orvel_node_set_footnote_label(n_, s); }
+  bool set_footnote_label(std::string_view s) const { return set_footnote_label(std::string(s).c_str()); }
 
   // Tree edits (orvel_node_insert_before, ...): true when done. A node
   // moved into a tree belongs to that tree; pass document::release() or

@@ -58,6 +58,36 @@ TEST(CppInterface, RendersAsTheCApi) {
   EXPECT_FALSE(doc.render_latex().empty());
 }
 
+TEST(CppInterface, ExtensionFieldsForwardToTheCApi) {
+  orvel::document doc = orvel::document::parse("| a | b |\n|:-|-:|\n| c | d |\n\n- [x] done\n\nx[^n]\n\n[^n]: note\n",
+                                               option::gfm);
+  orvel::node table = doc.root().first_child();
+  ASSERT_EQ(table.type(), node_type::table);
+  orvel::node header = table.first_child();
+  EXPECT_TRUE(header.row_header());
+  EXPECT_EQ(header.first_child().cell_alignment(), orvel::table_align::left);
+  EXPECT_EQ(header.first_child().next().cell_alignment(), orvel::table_align::right);
+  orvel::node item = table.next().first_child();
+  EXPECT_EQ(item.task(), orvel::task_state::checked);
+  EXPECT_TRUE(item.set_task(orvel::task_state::unchecked));
+  EXPECT_EQ(orvel_node_get_task_state(item.get()), ORVEL_TASK_UNCHECKED);
+  EXPECT_TRUE(header.first_child().set_cell_alignment(orvel::table_align::center));
+  EXPECT_FALSE(item.set_cell_alignment(orvel::table_align::center));
+  bool saw_reference = false;
+  for (auto [event, n] : doc.walk()) {
+    if (event == event_type::enter && n.type() == node_type::footnote_reference) {
+      saw_reference = true;
+      EXPECT_EQ(n.footnote_label(), "n");
+      EXPECT_TRUE(n.set_footnote_label(std::string_view("m!", 1)));
+      EXPECT_EQ(n.footnote_label(), "m");
+    }
+  }
+  EXPECT_TRUE(saw_reference);
+  char *c = orvel_render_html(doc.root().get(), ORVEL_OPT_GFM);
+  EXPECT_EQ(doc.render_html(option::gfm).view(), c);
+  orvel_get_default_mem_allocator()->release(c);
+}
+
 TEST(CppInterface, FedPiecesEqualOneParse) {
   orvel::parser p(option::none);
   for (std::string_view piece : {"- a\r", "\n- b", "\n\n  c"}) p.feed(piece);
