@@ -139,3 +139,17 @@ TEST(GfmWriters, UseTheTreeAllocatorAndLeaveTheTreeAlone) {
 }
 
 }  // namespace
+
+// Table parts detached from any table (built through the API) render alone.
+TEST(GfmWriters, DetachedTablePartsRenderAlone) {
+  for (orvel_node_type type : {ORVEL_NODE_TABLE_CELL, ORVEL_NODE_TABLE_ROW, ORVEL_NODE_TABLE}) {
+    orvel_node *part = orvel_node_new(type);
+    for (char *out : {orvel_render_html(part, ORVEL_OPT_GFM), orvel_render_xml(part, ORVEL_OPT_GFM),
+                      orvel_render_commonmark(part, ORVEL_OPT_GFM, 0), orvel_render_man(part, ORVEL_OPT_GFM, 0),
+                      orvel_render_latex(part, ORVEL_OPT_GFM, 0)}) {
+      EXPECT_NE(out, nullptr);
+      orvel_get_default_mem_allocator()->release(out);
+    }
+    orvel_node_free(part);
+  }
+}

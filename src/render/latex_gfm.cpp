@@ -47,7 +47,7 @@ void enter_table(orvel_renderer *renderer, orvel_node *table) {
 
 // Only the first row can be the header row, and only when marked so.
 bool is_header_row(orvel_node *row) {
-  return row->parent && row->parent->first_child == row && orvel_node_get_table_row_header(row) == 1;
+  return row && row->parent && row->parent->first_child == row && orvel_node_get_table_row_header(row) == 1;
 }
 
 // "\\" looks ahead for "*" (and "["), so a row after it must not start
