@@ -45,7 +45,7 @@ std::string without_space_before_tags(std::string html) {
 }
 
 const allowance allow_list[] = {
-    {"Input: a byte-order mark starting the document is not content; the spec leaves it out of the text, "
+    {"Input: a byte-order mark starting the document is not content; it is left out of the text, "
      "both peers keep it as a character",
      [](const std::string &md, const std::string &, const std::string &) {
        return md.compare(0, 3, "\xEF\xBB\xBF") == 0;
