@@ -63,18 +63,17 @@ int divergences(bool whole_documents, int count, std::string *report) {
 
 // Not every generated tree round-trips yet: what remains is deep mixing of
 // emphasis runs of both kinds ("_**x*y**_" nested three deep inside words),
-// an empty list item right after a paragraph line, and an unterminated HTML
-// block of kinds 1 to 5 at the end of a list item followed by a blank line.
-// The bounds keep the rest from coming back; they are about twice today's
-// counts (56 and 26 of 3000), so that parser changes do not trip them.
+// an empty list item right after a paragraph line, and a paragraph whose
+// first line is raw HTML alone. The bounds keep the rest from coming back;
+// they are about twice today's counts (24 and 18 of 3000).
 TEST(CommonMarkRoundTripGenerated, Documents) {
   std::string report;
-  EXPECT_LE(divergences(true, 3000, &report), 110) << report;
+  EXPECT_LE(divergences(true, 3000, &report), 50) << report;
 }
 
 TEST(CommonMarkRoundTripGenerated, InlineText) {
   std::string report;
-  EXPECT_LE(divergences(false, 3000, &report), 50) << report;
+  EXPECT_LE(divergences(false, 3000, &report), 36) << report;
 }
 
 }  // namespace

@@ -100,6 +100,18 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "a&#9;\n&#32;b",
       "- a\n- b\n\n<!-- -->\n\n- c",
       "1. a\n1. b\n\n<!-- -->\n\n1. c",
+      // Raw HTML blocks: kinds 1 to 5 left open by the end of their item
+      // take in any blank line after them; kind 6 ends at one.
+      "2) <?\n5",
+      "- <!A\n(\n\n- b",
+      "> <script\n|",
+      "<p\n\n-",
+      // Raw HTML on a continuation line, as an item's lazy line or inside a
+      // tag that spans lines, or alone on a line made by wrapping.
+      "- 9\n      <textarea>",
+      "1.   B\n\t<div>",
+      "<X\n\t>",
+      "<d> a",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

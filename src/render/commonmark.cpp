@@ -58,6 +58,9 @@ struct commonmark_state {
   bool block_continues;
   // The current heading is written in setext form.
   bool setext_heading;
+  // The line so far holds only a paragraph's first inline, raw HTML: a
+  // line holding nothing else would read as an HTML block.
+  bool line_is_lone_tag;
 };
 
 const char mailto_prefix[] = "mailto:";
@@ -219,13 +222,54 @@ int32_t code_span_fence_length(orvel_mem_allocator *allocator, const unsigned ch
   return n;
 }
 
+// Whether an HTML block of kinds 1 to 5 lacks the end marker that would
+// close it: its last line holds none.
+bool html_block_is_open(const unsigned char *literal) {
+  const unsigned char *start = literal;
+  while (*start == ' ') start++;
+  int32_t kind = classify_html_block_start(start);
+  if (kind < 1 || kind > 5) return false;
+  const unsigned char *last_line = literal;
+  for (const unsigned char *p = literal; *p; p++) {
+    if (*p == '\n' && p[1] != 0) last_line = p + 1;
+  }
+  return html_block_end_table[kind - 1](last_line) == 0;
+}
+
+// Indents a continuation line by four columns past the content column of
+// its containers, so that no block start is seen on it. A lazy line would
+// be measured from the document's margin instead, where four columns may
+// still fall short of an item's content: this line keeps its prefix.
+void write_guard_indent(orvel_renderer *renderer) {
+  bool lazy = renderer->lazy_lines;
+  renderer->lazy_lines = false;
+  write_raw_text(renderer, "    ");
+  renderer->lazy_lines = lazy;
+}
+
 // Raw markup that could start a block when it begins a line inside a
-// paragraph or heading is indented: a continuation line may be indented
-// freely, and four columns keep any block start from being seen.
+// paragraph or heading is indented (a continuation line may be indented
+// freely).
 void guard_line_start(orvel_renderer *renderer, commonmark_state *state) {
   if (state->block_continues && (renderer->pending_newlines > 0 || renderer->at_line_start)) {
-    write_raw_text(renderer, "    ");
+    write_guard_indent(renderer);
   }
+}
+
+// Inline raw HTML is written as it stands; each of its lines after the
+// first is a continuation line that is guarded like any other.
+void render_inline_html(orvel_renderer *renderer, commonmark_state *state, const orvel_node *node) {
+  const unsigned char *literal = text_or_empty(node->literal);
+  int32_t length = node->literal ? node->literal_length : 0;
+  guard_line_start(renderer, state);
+  int32_t start = 0;
+  for (int32_t i = 0; i < length; i++) {
+    if (literal[i] != '\n') continue;
+    write_text(renderer, literal + start, i + 1 - start, false, ESCAPE_RAW);
+    write_guard_indent(renderer);
+    start = i + 1;
+  }
+  write_text(renderer, literal + start, length - start, false, ESCAPE_RAW);
 }
 
 void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
@@ -553,6 +597,9 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     renderer->in_tight_item = block_is_in_tight_item(block);
   }
   bool allow_wrap = renderer->wrap_width > 0 && !(options & (ORVEL_OPT_NO_BREAKS | ORVEL_OPT_HARD_BREAKS));
+  // The node after such raw HTML is written on its line.
+  if (state->line_is_lone_tag) allow_wrap = false;
+  state->line_is_lone_tag = !state->block_continues && node->type == ORVEL_NODE_HTML_INLINE;
   if (node_is_block(node)) {
     state->block_continues = false;
     renderer->lazy_lines = false;
@@ -596,13 +643,12 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       }
       request_blank_line(renderer);
       write_raw_text(renderer, node->literal);
-      // Kinds 1 to 5 end at their own end marker, and a blank line after
-      // them would belong to the block when none was found.
-      if (node->literal && classify_html_block_start(node->literal) != 0) {
-        request_newline(renderer);
-      } else {
-        request_blank_line(renderer);
-      }
+      request_blank_line(renderer);
+      // A block of kinds 1 to 5 without its end marker runs on through
+      // blank lines: only the end of its container closed it, so nothing
+      // may stand between it and what follows. Marking the last line as
+      // blank keeps the blank lines asked for after it from being written.
+      if (html_block_is_open(text_or_empty(node->literal))) renderer->last_line_blank = true;
       break;
     case ORVEL_NODE_CUSTOM_BLOCK:
       request_blank_line(renderer);
@@ -649,8 +695,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       render_code_span(renderer, state, node);
       break;
     case ORVEL_NODE_HTML_INLINE:
-      guard_line_start(renderer, state);
-      write_raw_text(renderer, node->literal);
+      render_inline_html(renderer, state, node);
       break;
     case ORVEL_NODE_CUSTOM_INLINE:
       write_raw_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
