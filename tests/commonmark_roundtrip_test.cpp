@@ -104,7 +104,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // take in any blank line after them; kind 6 ends at one.
       "2) <?\n5",
       "- <!A\n(\n\n- b",
-      "> <script\n|",
+      "- <script\n|",
       "<p\n\n-",
       // Raw HTML on a continuation line, as an item's lazy line or inside a
       // tag that spans lines, or alone on a line made by wrapping.
