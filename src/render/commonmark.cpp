@@ -132,23 +132,40 @@ char list_marker(commonmark_state *state, const orvel_node *list) {
   return marker == '-' ? '*' : '-';
 }
 
-// Formats the marker of item into scratch and returns its width.
+// Leading spaces of the HTML block right after the list of item, when item
+// is the list's last: the block keeps them, and an item whose content
+// column they reach would take the block in.
+int32_t indent_of_html_after(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (item->next || !list || !list->next || list->next->type != ORVEL_NODE_HTML_BLOCK || !list->next->literal) {
+    return 0;
+  }
+  int32_t spaces = 0;
+  while (spaces < 3 && list->next->literal[spaces] == ' ') spaces++;
+  return spaces;
+}
+
+// Formats the marker of item into scratch and returns its width: the
+// marker, then one space, or more where a following HTML block is indented.
 int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[24], int64_t *number) {
   *number = 0;
   char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
+  int32_t width;
   if (orvel_node_get_list_type(item->parent) != ORVEL_LIST_ORDERED) {
     scratch[0] = marker;
     scratch[1] = ' ';
-    scratch[2] = 0;
-    return 2;
+    width = 2;
+  } else {
+    *number = item_number(state, item);
+    // A marker has at most nine digits; past that, repeat the largest one,
+    // as only the first item's number is read back anyway.
+    // Numbers are never negative (list starts are not).
+    unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
+    width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
-  *number = item_number(state, item);
-  // A marker has at most nine digits; past that, repeat the largest one, as
-  // only the first item's number is read back anyway.
-  // Numbers are never negative (list starts are not).
-  unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
-  snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
-  return static_cast<int32_t>(strlen(scratch));
+  while (width <= indent_of_html_after(item)) scratch[width++] = ' ';
+  scratch[width] = 0;
+  return width;
 }
 
 // An unset string writes "", which still flushes pending line ends.
@@ -245,6 +262,43 @@ void write_guard_indent(orvel_renderer *renderer) {
   renderer->lazy_lines = false;
   write_raw_text(renderer, "    ");
   renderer->lazy_lines = lazy;
+}
+
+// A link reference definition that nothing refers to (every "[" of text is
+// escaped and links are written inline): it reads back as nothing, but as
+// the first line of a paragraph it lets the next line continue that
+// paragraph where the line alone would start an HTML block.
+const char unused_definition[] = "[//]: #";
+
+// Whether the first line of paragraph, as written, would start an HTML
+// block: raw HTML that starts one of kinds 1 to 6, or that stands alone on
+// the line.
+bool starts_with_block_html(const orvel_node *paragraph) {
+  const orvel_node *first = paragraph->first_child;
+  if (!first || first->type != ORVEL_NODE_HTML_INLINE || !first->literal) return false;
+  if (classify_html_block_start(first->literal) != 0) return true;
+  bool one_line = memchr(first->literal, '\n', static_cast<size_t>(first->literal_length)) == nullptr;
+  return one_line && (!first->next || first->next->type == ORVEL_NODE_SOFTBREAK);
+}
+
+// Whether item is an empty item that opens a list right after a paragraph
+// in an item of a tight list: an empty item cannot interrupt a paragraph
+// and a blank line would make the list loose, so the item holds an unused
+// definition instead. The line after it must then start a block, not
+// continue the definition's paragraph: that holds before another item and
+// before any block but a paragraph or raw HTML.
+bool needs_item_stand_in(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (item->first_child || item->previous || !list || !list->previous ||
+      list->previous->type != ORVEL_NODE_PARAGRAPH || !block_is_in_tight_item(list)) {
+    return false;
+  }
+  if (item->next) return true;
+  const orvel_node *node = list;
+  while (node && !node->next) node = node->parent;
+  if (!node) return true;
+  auto after = node->next->type;
+  return after == ORVEL_NODE_ITEM || (after != ORVEL_NODE_PARAGRAPH && after != ORVEL_NODE_HTML_BLOCK);
 }
 
 // Raw markup that could start a block when it begins a line inside a
@@ -512,6 +566,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   write_raw_text(renderer, marker);
   renderer->at_content_start = true;
   write_task_marker(renderer, node);
+  if (needs_item_stand_in(node)) write_raw_text(renderer, unused_definition);
   renderer->at_container_start = true;
   for (int32_t i = 0; i < width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
   push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width});
@@ -661,6 +716,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       // paragraph whose text is empty. After a task marker the marker
       // itself keeps the paragraph.
       if (entering && !node->first_child && !follows_task_marker(node)) write_raw_text(renderer, "\f");
+      if (entering && starts_with_block_html(node)) {
+        write_raw_text(renderer, unused_definition);
+        request_newline(renderer);
+      }
       break;
     case ORVEL_NODE_HEADING:
       render_heading(renderer, state, node, entering);
