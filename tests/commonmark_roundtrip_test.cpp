@@ -112,6 +112,16 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "1.   B\n\t<div>",
       "<X\n\t>",
       "<d> a",
+      // A paragraph that starts with raw HTML alone on its line, and an
+      // empty item opening a list inside a tight item, after a paragraph
+      // line: both read back only behind a link reference definition.
+      "[w]: x\n<e>",
+      "> [w]: x\n> <!-- a --> b\n> c",
+      "- a\n  1. [w]: x\n  2. b",
+      "* '\n  - [o]: d\n* c",
+      // An HTML block indented past the content column of the item before.
+      " 1) t\n   <!--",
+      "  - a\n   <?x",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {
