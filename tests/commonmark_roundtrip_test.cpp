@@ -121,6 +121,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "* '\n  - [o]: d\n* c",
       // An HTML block indented past the content column of the item before.
       " 1) t\n   <!--",
+      "<!A\n;>\n-",
       "  - a\n   <?x",
   };
   for (const std::string &markdown : cases) {

@@ -253,15 +253,21 @@ bool html_block_is_open(const unsigned char *literal) {
   return html_block_end_table[kind - 1](last_line) == 0;
 }
 
-// Indents a continuation line by four columns past the content column of
-// its containers, so that no block start is seen on it. A lazy line would
-// be measured from the document's margin instead, where four columns may
-// still fall short of an item's content: this line keeps its prefix.
-void write_guard_indent(orvel_renderer *renderer) {
-  bool lazy = renderer->lazy_lines;
-  renderer->lazy_lines = false;
-  write_raw_text(renderer, "    ");
-  renderer->lazy_lines = lazy;
+// Indents a continuation line so that no block start is seen on it: four
+// columns past its containers' content. A lazy line carries no prefix and
+// is measured from the margin; the items outside the first block quote
+// still match it by their indentation, and what a block quote would match
+// is not there, so those items' widths plus four columns suffice. Markup
+// that cannot interrupt a paragraph needs only the four columns, wherever
+// they are counted from.
+void write_guard_indent(orvel_renderer *renderer, bool interrupts) {
+  int32_t width = 4;
+  if (renderer->lazy_lines && interrupts) {
+    const orvel_strbuf *prefix = renderer->line_prefix;
+    const void *quote = memchr(prefix->bytes, '>', static_cast<size_t>(prefix->length));
+    width += quote ? static_cast<int32_t>(static_cast<const unsigned char *>(quote) - prefix->bytes) : prefix->length;
+  }
+  write_repeated(renderer, ' ', width);
 }
 
 // A link reference definition that nothing refers to (every "[" of text is
@@ -304,9 +310,9 @@ bool needs_item_stand_in(const orvel_node *item) {
 // Raw markup that could start a block when it begins a line inside a
 // paragraph or heading is indented (a continuation line may be indented
 // freely).
-void guard_line_start(orvel_renderer *renderer, commonmark_state *state) {
+void guard_line_start(orvel_renderer *renderer, commonmark_state *state, bool interrupts) {
   if (state->block_continues && (renderer->pending_newlines > 0 || renderer->at_line_start)) {
-    write_guard_indent(renderer);
+    write_guard_indent(renderer, interrupts);
   }
 }
 
@@ -315,12 +321,13 @@ void guard_line_start(orvel_renderer *renderer, commonmark_state *state) {
 void render_inline_html(orvel_renderer *renderer, commonmark_state *state, const orvel_node *node) {
   const unsigned char *literal = text_or_empty(node->literal);
   int32_t length = node->literal ? node->literal_length : 0;
-  guard_line_start(renderer, state);
+  // Raw HTML that starts a block of kinds 1 to 6 interrupts a paragraph.
+  guard_line_start(renderer, state, classify_html_block_start(literal) != 0);
   int32_t start = 0;
   for (int32_t i = 0; i < length; i++) {
     if (literal[i] != '\n') continue;
     write_text(renderer, literal + start, i + 1 - start, false, ESCAPE_RAW);
-    write_guard_indent(renderer);
+    write_guard_indent(renderer, true);
     start = i + 1;
   }
   write_text(renderer, literal + start, length - start, false, ESCAPE_RAW);
@@ -334,7 +341,8 @@ void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_n
   for (int32_t i = 0; i < length && all_spaces; i++) all_spaces = literal[i] == ' ';
   bool pad = length == 0 || literal[0] == '`' || literal[length - 1] == '`' ||
              (literal[0] == ' ' && literal[length - 1] == ' ' && !all_spaces);
-  if (fence >= 3) guard_line_start(renderer, state);
+  // Three backquotes or more would open a fence.
+  if (fence >= 3) guard_line_start(renderer, state, true);
   write_repeated(renderer, '`', fence);
   if (pad) write_raw_text(renderer, " ");
   // A code span is never wrapped: a line end in it would read as a space.
@@ -385,10 +393,11 @@ void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
   write_raw_text(renderer, ")");
 }
 
-// Inside a paragraph, the lines after the first are written as lazy
-// continuation lines, without the containers' prefix.
+// Inside a paragraph or a setext heading, the lines after the first are
+// written as lazy continuation lines, without the containers' prefix; a
+// setext underline gets its prefix back, as it may not be lazy.
 void begin_continuation_line(orvel_renderer *renderer, commonmark_state *state, const orvel_node *block) {
-  if (block && block->type == ORVEL_NODE_PARAGRAPH && !state->setext_heading) renderer->lazy_lines = true;
+  if (block && (block->type == ORVEL_NODE_PARAGRAPH || state->setext_heading)) renderer->lazy_lines = true;
 }
 
 void render_soft_break(orvel_renderer *renderer, commonmark_state *state, int options, bool allow_wrap) {
@@ -602,11 +611,16 @@ void render_list(orvel_renderer *renderer, commonmark_state *state, orvel_node *
   request_blank_line(renderer);
 }
 
-// Whether a heading holds line breaks, which only the setext form keeps.
+// Whether a heading holds line breaks, or raw HTML spanning lines, which
+// only the setext form keeps.
 bool heading_has_line_break(const orvel_node *heading) {
   const orvel_node *node = heading->first_child;
   while (node && node != heading) {
     if (is_line_break(node)) return true;
+    if (node->type == ORVEL_NODE_HTML_INLINE && node->literal &&
+        memchr(node->literal, '\n', static_cast<size_t>(node->literal_length))) {
+      return true;
+    }
     if (node->first_child) {
       node = node->first_child;
       continue;

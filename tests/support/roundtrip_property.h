@@ -3,7 +3,8 @@
 // fuzz target: for any input and width, the CommonMark written for the
 // parsed tree parses back to a tree with the same HTML, and it never holds
 // raw HTML, a link or an image that the tree did not have. The few trees
-// that no CommonMark text expresses are named below with their reason.
+// that no CommonMark text expresses are named below with their reason, as
+// is the one family the writer does not yet get right.
 // Header-only, public API only.
 #pragma once
 
@@ -58,13 +59,15 @@ inline bool is_delimited(orvel_node *node) {
 // choose from, delimiter runs next to each other may join, or pair across
 // nodes where flanking and the rule of three decide, and the writer does
 // not yet find a choice that reads back in every such tree. Unlike the
-// rules below, this one is the writer's gap, not a limit of CommonMark.
+// other rules, this one is the writer's gap, not a limit of CommonMark.
 inline bool nested_emphasis(orvel_node *node) {
   return is_delimited(node) && is_delimited(orvel_node_parent(node));
 }
 
-// Why no CommonMark text gives back this tree; nullptr when one does.
-inline const char *inexpressible(orvel_node *document) {
+// The named exception that this tree falls under, or nullptr: why no
+// CommonMark text gives it back (or, for nested emphasis, why the writer
+// does not yet).
+inline const char *named_exception(orvel_node *document) {
   const char *reason = nullptr;
   orvel_iter *iter = orvel_iter_new(document);
   orvel_event_type event;
@@ -73,9 +76,11 @@ inline const char *inexpressible(orvel_node *document) {
     if (event != ORVEL_ITER_ENTER) continue;
     orvel_node *parent = orvel_node_parent(node);
     // An ATX heading is one line, a setext heading has level 1 or 2.
-    if (is_line_break(node) && parent && orvel_node_get_type(parent) == ORVEL_NODE_HEADING &&
-        orvel_node_get_heading_level(parent) > 2) {
-      reason = "a heading of level 3 to 6 holding a line break";
+    const char *literal = orvel_node_get_literal(node);
+    bool spans_lines = is_line_break(node) || (is_type(node, ORVEL_NODE_HTML_INLINE) && literal && strchr(literal, '\n'));
+    while (spans_lines && parent && !is_type(parent, ORVEL_NODE_HEADING)) parent = orvel_node_parent(parent);
+    if (spans_lines && parent && orvel_node_get_heading_level(parent) > 2) {
+      reason = "a heading of level 3 to 6 spanning lines";
     } else if (orvel_node_get_type(node) == ORVEL_NODE_ITEM && empty_item_between_paragraphs(node)) {
       reason = "an empty item of a tight list between a paragraph and a paragraph or raw HTML";
     } else if (nested_emphasis(node)) {
@@ -126,9 +131,9 @@ inline markup_count count_markup(orvel_node *document) {
 // The outcome of one check.
 struct outcome {
   bool holds = true;
-  // Set when the tree is one no CommonMark text expresses (the HTML may then
+  // Set when the tree falls under a named exception (the HTML may then
   // differ, but nothing may be added).
-  const char *inexpressible = nullptr;
+  const char *exception = nullptr;
   std::string commonmark;
   std::string html;
   std::string html_again;
@@ -142,7 +147,7 @@ inline outcome check(const std::string &markdown, int options, int width) {
   outcome result;
   int html_options = width > 0 ? options | ORVEL_OPT_NO_BREAKS : options;
   orvel_node *document = orvel_parse_document(markdown.data(), markdown.size(), options);
-  result.inexpressible = inexpressible(document);
+  result.exception = named_exception(document);
   result.html = take(orvel_render_html(document, html_options));
   result.commonmark = take(orvel_render_commonmark(document, options, width));
   markup_count before = count_markup(document);
@@ -155,7 +160,7 @@ inline outcome check(const std::string &markdown, int options, int width) {
       after.raw_html_bytes > before.raw_html_bytes) {
     result.holds = false;
     result.fault = "the CommonMark output holds links, images or raw HTML that the tree did not have";
-  } else if (result.html_again != result.html && result.inexpressible == nullptr) {
+  } else if (result.html_again != result.html && result.exception == nullptr) {
     result.holds = false;
     result.fault = "the CommonMark output reads back as different HTML";
   }
