@@ -3,42 +3,46 @@
 // the one-call entry points built on a parser.
 #include <stdio.h>
 
+#include "blocks/finish.h"
 #include "blocks/parser.h"
-#include "inlines/inline_scan.h"
 #include "inlines/inlines.h"
 #include "inlines/references.h"
-#include "render/html.h"
 #include "tree/iter.h"
 
 namespace orvel {
 
-static void close_all_blocks(orvel_parser *parser) {
+void end_block_pass(orvel_parser *parser) {
+  if (parser->carry_buf.length > 0) {
+    handle_line(parser, parser->carry_buf.bytes, parser->carry_buf.length);
+    orvel_strbuf_reset(&parser->carry_buf);
+  }
   while (parser->tip != parser->document) parser->tip = close_block(parser, parser->tip, false);
   close_block(parser, parser->document, false);
+
+  uint32_t budget = parser->bytes_fed > REFERENCE_EXPANSION_MINIMUM ? parser->bytes_fed : REFERENCE_EXPANSION_MINIMUM;
+  parser->reference_map->cost_limit = budget;
 }
 
-// Parses every paragraph and heading with one scanner state, so that what
-// it keeps for reuse (stack entries, node records, buffers) serves the
-// whole document. Each block's adjacent text nodes are merged as soon as
-// its inline nodes are complete, while they are still in the cache.
-static void parse_all_inlines(orvel_parser *parser) {
-  inline_scan_state state;
-  bool started = false;
-  orvel_node *root = parser->document;
+// One scanner state serves every paragraph and heading, so that what it
+// keeps for reuse (stack entries, node records, buffers) serves the whole
+// document. Each block's adjacent text nodes are merged as soon as its
+// inline nodes are complete, while they are still in the cache.
+void parse_inlines_within(orvel_parser *parser, inline_pass *pass, orvel_node *root) {
+  inline_scan_state *state = &pass->state;
   // Paragraphs and headings are not descended into: the walk stays on the
   // blocks while inline nodes appear below them.
   orvel_node *node = root;
   while (node != nullptr) {
     if (node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING) {
-      if (started) {
-        begin_inline_block(&state, node);
+      if (pass->started) {
+        begin_inline_block(state, node);
       } else {
-        setup_inline_scan(&state, parser->allocator, node, parser->reference_map);
-        state.records = &parser->node_records;
-        started = true;
+        setup_inline_scan(state, parser->allocator, node, parser->reference_map);
+        state->records = &parser->node_records;
+        pass->started = true;
       }
-      while (state.cursor_pos < state.text.length) parse_next_inline(&state, node, parser->options);
-      end_inline_block(&state);
+      while (state->cursor_pos < state->text.length) parse_next_inline(state, node, parser->options);
+      end_inline_block(state);
       drop_raw_text(node);
     } else if (node->first_child != nullptr) {
       node = node->first_child;
@@ -46,7 +50,16 @@ static void parse_all_inlines(orvel_parser *parser) {
     }
     node = next_skipping_children(node, root);
   }
-  if (started) release_inline_scan(&state);
+}
+
+void end_inline_pass(orvel_parser *parser, inline_pass *pass) {
+  if (pass->started) release_inline_scan(&pass->state);
+  pass->started = false;
+  slab_source_release(&parser->node_records);
+  release_raw_text(parser);
+  orvel_strbuf_release(&parser->text_buf);
+  orvel_strbuf_release(&parser->line_buf);
+  parser->finished = true;
 }
 
 }  // namespace orvel
@@ -55,21 +68,10 @@ using namespace orvel;
 
 extern "C" orvel_node *orvel_parser_finish(orvel_parser *parser) {
   if (parser == nullptr || parser->finished) return nullptr;
-  if (parser->carry_buf.length > 0) {
-    handle_line(parser, parser->carry_buf.bytes, parser->carry_buf.length);
-    orvel_strbuf_reset(&parser->carry_buf);
-  }
-  close_all_blocks(parser);
-
-  uint32_t budget = parser->bytes_fed > REFERENCE_EXPANSION_MINIMUM ? parser->bytes_fed : REFERENCE_EXPANSION_MINIMUM;
-  parser->reference_map->cost_limit = budget;
-
-  parse_all_inlines(parser);
-  slab_source_release(&parser->node_records);
-  release_raw_text(parser);
-  orvel_strbuf_release(&parser->text_buf);
-  orvel_strbuf_release(&parser->line_buf);
-  parser->finished = true;
+  end_block_pass(parser);
+  inline_pass pass;
+  parse_inlines_within(parser, &pass, parser->document);
+  end_inline_pass(parser, &pass);
   return parser->document;
 }
 
@@ -94,15 +96,3 @@ extern "C" orvel_node *orvel_parse_file(FILE *stream, int options) {
   orvel_parser_free(parser);
   return document;
 }
-
-extern "C" char *orvel_markdown_to_html(const char *text, size_t length, int options) {
-  orvel_node *document = orvel_parse_document(text, length, options);
-  // HTML usually comes out a little longer than its Markdown: reserving
-  // that much up front saves growing (and copying) the output repeatedly.
-  size_t estimate = length + length / 4 + 64;
-  size_t cap = ORVEL_STRBUF_MAX_SIZE / 2;
-  char *html = render_html_reserving(document, options, static_cast<int32_t>(estimate < cap ? estimate : cap));
-  orvel_node_free(document);
-  return html;
-}
-

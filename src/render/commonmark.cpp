@@ -374,6 +374,22 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
   return 1;
 }
 
+static void release_commonmark_state(void *record) {
+  commonmark_state *state = static_cast<commonmark_state *>(record);
+  if (state->items) state->allocator->release(state->items);
+}
+
+void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width) {
+  commonmark_state *state = static_cast<commonmark_state *>(allocator->zeroed_alloc(1, sizeof(commonmark_state)));
+  state->allocator = allocator;
+  int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
+  setup_text_renderer(&stream->renderer, allocator, &stream->output, &stream->line_prefix, options, wrap_width,
+                      commonmark_escape_char, commonmark_render_node, state);
+  stream->state = state;
+  stream->settle = nullptr;
+  stream->release_state = release_commonmark_state;
+}
+
 }  // namespace orvel
 
 using namespace orvel;

@@ -18,14 +18,6 @@ namespace orvel {
 
 namespace {
 
-struct html_writer {
-  orvel_strbuf out;
-  int options;
-  // While set, the writer is inside this image's alt attribute and only
-  // writes the plain text of the image's description.
-  orvel_node *alt_text_image;
-};
-
 // Appends a string literal. Inline, with the length known at compile time,
 // since most of the markup the writer emits is these short fixed strings.
 template <size_t N>
@@ -309,20 +301,15 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
 // Walks the tree depth-first with the walker's order of events (a leaf
 // type is entered and never exited; the walk stays inside root), following
 // the links directly: the writer does not change the tree.
-char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
-  html_writer w;
-  orvel_strbuf_setup(root->allocator, &w.out, reserve);
-  w.options = options;
-  w.alt_text_image = nullptr;
-
+void write_html_subtree(html_writer *w, orvel_node *root) {
   orvel_node *node = root;
   orvel_event_type event = ORVEL_ITER_ENTER;
   for (;;) {
-    if (w.alt_text_image && w.alt_text_image != node) {
-      write_alt_text(&w, node, event);
+    if (w->alt_text_image && w->alt_text_image != node) {
+      write_alt_text(w, node, event);
     } else {
-      w.alt_text_image = nullptr;
-      write_node(&w, node, event);
+      w->alt_text_image = nullptr;
+      write_node(w, node, event);
     }
     if (event == ORVEL_ITER_ENTER && !node_type_is_leaf(node->type)) {
       if (node->first_child != nullptr) {
@@ -343,17 +330,18 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
       break;
     }
   }
-  // A reservation far beyond what was written is handed back.
-  if (reserve > 0 && w.out.capacity - w.out.length > w.out.length / 4 + 4096) {
-    w.out.bytes = static_cast<unsigned char *>(w.out.allocator->resize(w.out.bytes, static_cast<size_t>(w.out.length) + 1));
-    w.out.capacity = w.out.length + 1;
-  }
-  return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
 }
 
 }  // namespace orvel
 
 using namespace orvel;
 
-extern "C" char *orvel_render_html(orvel_node *root, int options) { return render_html_reserving(root, options, 0); }
+extern "C" char *orvel_render_html(orvel_node *root, int options) {
+  html_writer w;
+  orvel_strbuf_setup(root->allocator, &w.out, 0);
+  w.options = options;
+  w.alt_text_image = nullptr;
+  write_html_subtree(&w, root);
+  return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
+}
 

@@ -269,6 +269,19 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
 
 using namespace orvel;
 
+namespace orvel {
+
+void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width) {
+  latex_writer_state *state = static_cast<latex_writer_state *>(allocator->zeroed_alloc(1, sizeof(latex_writer_state)));
+  setup_text_renderer(&stream->renderer, allocator, &stream->output, &stream->line_prefix, options, width,
+                      latex_escape_char, latex_render_node, state);
+  stream->state = state;
+  stream->settle = nullptr;
+  stream->release_state = nullptr;
+}
+
+}  // namespace orvel
+
 extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
   latex_writer_state state = {};
   for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {

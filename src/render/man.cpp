@@ -206,6 +206,46 @@ static char *guard_wrapped_line_starts(orvel_mem_allocator *allocator, char *tex
   return reinterpret_cast<char *>(orvel_strbuf_take(&result));
 }
 
+static void release_man_state(void *record) {
+  man_writer_state *state = static_cast<man_writer_state *>(record);
+  if (state->frames) state->allocator->release(state->frames);
+  if (state->lists) state->allocator->release(state->lists);
+  if (state->guard_positions) state->allocator->release(state->guard_positions);
+}
+
+// Applies the guards of the first `length` bytes (no later wrapping can
+// move a line start there) and moves the others back by `length`.
+static int32_t settle_man_output(text_stream *stream, int32_t length) {
+  man_writer_state *state = static_cast<man_writer_state *>(stream->state);
+  orvel_strbuf *output = &stream->output;
+  int32_t done = 0;
+  int32_t inserted = 0;
+  while (done < state->guard_count && state->guard_positions[done] <= length) {
+    int32_t position = state->guard_positions[done] + inserted;
+    if (output->bytes[position - 1] == '\n') {
+      orvel_strbuf_grow(output, output->length + 2);
+      memmove(output->bytes + position + 2, output->bytes + position, static_cast<size_t>(output->length - position + 1));
+      memcpy(output->bytes + position, "\\&", 2);
+      output->length += 2;
+      inserted += 2;
+    }
+    done++;
+  }
+  for (int32_t i = done; i < state->guard_count; i++) state->guard_positions[i - done] = state->guard_positions[i] - length;
+  state->guard_count -= done;
+  return length + inserted;
+}
+
+void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width) {
+  man_writer_state *state = static_cast<man_writer_state *>(allocator->zeroed_alloc(1, sizeof(man_writer_state)));
+  state->allocator = allocator;
+  setup_text_renderer(&stream->renderer, allocator, &stream->output, &stream->line_prefix, options, width,
+                      man_escape_char, man_render_node, state);
+  stream->state = state;
+  stream->settle = settle_man_output;
+  stream->release_state = release_man_state;
+}
+
 }  // namespace orvel
 
 using namespace orvel;

@@ -189,48 +189,67 @@ static void write_text_member(orvel_renderer *renderer, const unsigned char *tex
   write_text(renderer, text, wrap, mode);
 }
 
-char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                                   render_node_fn render_node, void *writer_state) {
-  orvel_mem_allocator *allocator = root->allocator;
-  orvel_strbuf output;
-  orvel_strbuf line_prefix;
-  orvel_strbuf_setup(allocator, &output, 0);
-  orvel_strbuf_setup(allocator, &line_prefix, 0);
+void setup_text_renderer(orvel_renderer *renderer, orvel_mem_allocator *allocator, orvel_strbuf *output,
+                         orvel_strbuf *line_prefix, int options, int32_t width, escape_char_fn escape_char,
+                         render_node_fn render_node, void *writer_state) {
+  orvel_strbuf_setup(allocator, output, 0);
+  orvel_strbuf_setup(allocator, line_prefix, 0);
+  renderer->option_bits = options;
+  renderer->allocator = allocator;
+  renderer->output = output;
+  renderer->line_prefix = line_prefix;
+  renderer->output_column = 0;
+  renderer->wrap_width = width;
+  renderer->pending_newlines = 0;
+  renderer->break_point = 0;
+  renderer->at_line_start = true;
+  renderer->at_content_start = true;
+  renderer->wrap_suppressed = false;
+  renderer->in_tight_item = false;
+  renderer->writer_state = writer_state;
+  renderer->write_escaped_char = escape_char;
+  renderer->render_node = render_node;
+  renderer->request_newline = request_newline;
+  renderer->request_blank_line = request_blank_line;
+  renderer->write_text = write_text_member;
+}
+
+void render_text_subtree(orvel_renderer *renderer, orvel_node *root) {
   orvel_iter *iter = orvel_iter_new(root);
-
-  orvel_renderer renderer;
-  renderer.option_bits = options;
-  renderer.allocator = allocator;
-  renderer.output = &output;
-  renderer.line_prefix = &line_prefix;
-  renderer.output_column = 0;
-  renderer.wrap_width = width;
-  renderer.pending_newlines = 0;
-  renderer.break_point = 0;
-  renderer.at_line_start = true;
-  renderer.at_content_start = true;
-  renderer.wrap_suppressed = false;
-  renderer.in_tight_item = false;
-  renderer.writer_state = writer_state;
-  renderer.write_escaped_char = escape_char;
-  renderer.request_newline = request_newline;
-  renderer.request_blank_line = request_blank_line;
-  renderer.write_text = write_text_member;
-
   orvel_event_type event;
   while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
     orvel_node *node = orvel_iter_get_node(iter);
-    if (!render_node(&renderer, node, event, options)) orvel_iter_reset(iter, node, ORVEL_ITER_EXIT);
+    if (!renderer->render_node(renderer, node, event, renderer->option_bits)) orvel_iter_reset(iter, node, ORVEL_ITER_EXIT);
   }
-
-  // Requests that no text followed are dropped; the text ends in a line feed.
-  if (output.length == 0 || output.bytes[output.length - 1] != '\n') orvel_strbuf_append_byte(&output, '\n');
-
-  char *result = reinterpret_cast<char *>(orvel_strbuf_take(&output));
   orvel_iter_free(iter);
+}
+
+void end_text_output(orvel_renderer *renderer) {
+  // Requests that no text followed are dropped; the text ends in a line feed.
+  orvel_strbuf *output = renderer->output;
+  if (output->length == 0 || output->bytes[output->length - 1] != '\n') orvel_strbuf_append_byte(output, '\n');
+}
+
+char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
+                                   render_node_fn render_node, void *writer_state) {
+  orvel_strbuf output;
+  orvel_strbuf line_prefix;
+  orvel_renderer renderer;
+  setup_text_renderer(&renderer, root->allocator, &output, &line_prefix, options, width, escape_char, render_node,
+                      writer_state);
+  render_text_subtree(&renderer, root);
+  end_text_output(&renderer);
+  char *result = reinterpret_cast<char *>(orvel_strbuf_take(&output));
   orvel_strbuf_release(&output);
   orvel_strbuf_release(&line_prefix);
   return result;
+}
+
+void release_text_stream(text_stream *stream) {
+  if (stream->release_state != nullptr) stream->release_state(stream->state);
+  stream->renderer.allocator->release(stream->state);
+  orvel_strbuf_release(&stream->output);
+  orvel_strbuf_release(&stream->line_prefix);
 }
 
 char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,

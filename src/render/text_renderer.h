@@ -57,6 +57,7 @@ struct orvel_renderer {
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
   escape_char_fn write_escaped_char;
+  render_node_fn render_node;
   void (*request_newline)(orvel_renderer *renderer);
   void (*request_blank_line)(orvel_renderer *renderer);
   void (*write_text)(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
@@ -70,6 +71,38 @@ char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_cha
 // (the writer keeps that record alive and frees it; NULL for none).
 char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
                                    render_node_fn render_node, void *writer_state);
+
+// The same in three steps, for output written a top-level block at a time:
+// setup (output and line_prefix are set up here and released by the
+// caller), render_text_subtree for the document's own events and for each
+// block, and end_text_output to end the text.
+void setup_text_renderer(orvel_renderer *renderer, orvel_mem_allocator *allocator, orvel_strbuf *output,
+                         orvel_strbuf *line_prefix, int options, int32_t width, escape_char_fn escape_char,
+                         render_node_fn render_node, void *writer_state);
+void render_text_subtree(orvel_renderer *renderer, orvel_node *root);
+void end_text_output(orvel_renderer *renderer);
+
+// A text writer's output written a top-level block at a time: the renderer,
+// its buffers and the writer's own record (from the allocator).
+struct text_stream {
+  orvel_renderer renderer;
+  orvel_strbuf output;
+  orvel_strbuf line_prefix;
+  void *state;
+  // Makes the first `length` bytes of output final, returning their length
+  // once fixed; positions the writer keeps past them are moved as if those
+  // bytes were gone. NULL: the bytes are final as they are.
+  int32_t (*settle)(text_stream *stream, int32_t length);
+  // Frees what the writer's record holds (not the record itself).
+  void (*release_state)(void *state);
+};
+
+// Sets up a stream for one of the text writers (each defined beside its
+// writer), and frees a stream's buffers and writer record.
+void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width);
+void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width);
+void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width);
+void release_text_stream(text_stream *stream);
 
 void request_newline(orvel_renderer *renderer);
 void request_blank_line(orvel_renderer *renderer);

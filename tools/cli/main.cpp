@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_convert.h"
 #include "cli_input.h"
 #include "cli_options.h"
 #include "orvel.h"
@@ -14,18 +15,6 @@ namespace {
 int fail(const std::string &message) {
   std::fprintf(stderr, "orvel: %s\n", message.c_str());
   return 1;
-}
-
-char *render(orvel_node *document, const cli_options &options) {
-  int bits = options.parser_options;
-  switch (options.format) {
-    case output_format::xml: return orvel_render_xml(document, bits);
-    case output_format::commonmark: return orvel_render_commonmark(document, bits, options.width);
-    case output_format::man: return orvel_render_man(document, bits, options.width);
-    case output_format::latex: return orvel_render_latex(document, bits, options.width);
-    case output_format::html: break;
-  }
-  return orvel_render_html(document, bits);
 }
 
 }  // namespace
@@ -46,21 +35,15 @@ int main(int argc, char **argv) {
   std::vector<input_source> sources;
   if (!open_inputs(options.files, &sources, &error)) return fail(error);
 
-  orvel_parser *parser = orvel_parser_new(options.parser_options);
+  orvel_parser *parser = new_conversion_parser(options);
   bool read_ok = feed_inputs(&sources, parser, &error);
   close_inputs(&sources);
-  orvel_node *document = orvel_parser_finish(parser);
-  orvel_parser_free(parser);
   if (!read_ok) {
-    orvel_node_free(document);
+    orvel_parser_free(parser);
     return fail(error);
   }
-
-  char *output = render(document, options);
-  orvel_node_free(document);
-  size_t length = std::char_traits<char>::length(output);
-  bool write_ok = std::fwrite(output, 1, length, stdout) == length;
-  orvel_get_default_mem_allocator()->release(output);
+  bool write_ok = write_conversion(parser, options, stdout);
+  orvel_parser_free(parser);
   if (std::fflush(stdout) != 0 || !write_ok) return fail("cannot write to standard output");
   return 0;
 }
