@@ -15,39 +15,29 @@ namespace {
 // Output is handed on once this much is final: few calls, small buffer.
 const int32_t hand_on_size = 64 * 1024;
 
-// Hands the final part of the output to write (none: keeps it all).
-int hand_on(document_writer *writer, orvel_write_fn write, void *context) {
-  int32_t length = settle_output(writer);
-  if (length <= 0) return 0;
-  int stop = write(reinterpret_cast<const char *>(writer->out->bytes), static_cast<size_t>(length), context);
-  drop_settled_output(writer, length);
-  return stop;
-}
-
 // Writes the parser's document block by block; frees it and finishes the
 // parser. Returns 0, or the nonzero value of the write that stopped it.
-int stream_document(orvel_parser *parser, document_writer *writer, orvel_write_fn write, void *context) {
+int stream_document(orvel_parser *parser, document_writer *writer) {
   end_block_pass(parser);
   orvel_node *document = parser->document;
   inline_pass pass;
-  int stop = 0;
   begin_document(writer, document);
   orvel_node *written = nullptr;  // kept while its successor is written
-  for (orvel_node *block = document->first_child; block != nullptr && stop == 0; block = block->next) {
+  for (orvel_node *block = document->first_child; block != nullptr && writer->stop == 0; block = block->next) {
     parse_inlines_within(parser, &pass, block);
     write_top_level_block(writer, block);
     orvel_node_free(written);
     written = block;
-    if (write != nullptr && writer->out->length >= hand_on_size) stop = hand_on(writer, write, context);
+    if (writer->write != nullptr && writer->out->length >= writer->hook->at) hand_on_output(writer);
   }
-  if (stop == 0) {
+  if (writer->stop == 0) {
     end_document(writer, document);
-    if (write != nullptr) stop = hand_on(writer, write, context);
+    hand_on_output(writer);
   }
   end_inline_pass(parser, &pass);
   orvel_node_free(document);
   parser->document = nullptr;
-  return stop;
+  return writer->stop;
 }
 
 bool known_format(orvel_format format) { return format >= ORVEL_FORMAT_HTML && format <= ORVEL_FORMAT_LATEX; }
@@ -63,7 +53,8 @@ extern "C" int orvel_parser_finish_to(orvel_parser *parser, orvel_format format,
   if (parser == nullptr || write == nullptr || parser->finished || !known_format(format)) return -1;
   document_writer writer;
   setup_document_writer(&writer, format, parser->allocator, parser->options, width, 0);
-  int stop = stream_document(parser, &writer, write, context);
+  hand_output_to(&writer, write, context, hand_on_size);
+  int stop = stream_document(parser, &writer);
   release_document_writer(&writer);
   return stop;
 }
@@ -88,7 +79,7 @@ extern "C" char *orvel_markdown_to_html(const char *text, size_t length, int opt
   document_writer writer;
   setup_document_writer(&writer, ORVEL_FORMAT_HTML, parser->allocator, options, 0,
                         static_cast<int32_t>(estimate < cap ? estimate : cap));
-  stream_document(parser, &writer, nullptr, nullptr);
+  stream_document(parser, &writer);
   orvel_parser_free(parser);
   orvel_strbuf *out = &writer.html.out;
   // A reservation far beyond what was written is handed back.

@@ -14,9 +14,16 @@ bool setup_document_writer(document_writer *writer, orvel_format format, orvel_m
   writer->options = options;
   writer->skip_blocks = false;
   writer->ended = false;
+  writer->write = nullptr;
+  writer->context = nullptr;
+  writer->stop = 0;
+  writer->hand_on_size = 0;
+  writer->hook = nullptr;
+  writer->settled_before_fixes = 0;
   switch (format) {
     case ORVEL_FORMAT_HTML:
       orvel_strbuf_setup(allocator, &writer->html.out, reserve);
+      writer->html.full = {};
       writer->html.options = options;
       writer->html.alt_text_image = nullptr;
       writer->out = &writer->html.out;
@@ -24,6 +31,7 @@ bool setup_document_writer(document_writer *writer, orvel_format format, orvel_m
     case ORVEL_FORMAT_XML:
       orvel_strbuf_setup(allocator, &writer->xml, reserve);
       writer->xml_indentation = 0;
+      writer->xml_full = {};
       writer->out = &writer->xml;
       return true;
     case ORVEL_FORMAT_COMMONMARK:
@@ -78,6 +86,7 @@ void write_top_level_block(document_writer *writer, orvel_node *block) {
         } else {
           append_element_end(&writer->xml, node, &writer->xml_indentation);
         }
+        check_output_hook(&writer->xml_full, &writer->xml);
         if (node == block) break;
         if (node->next != nullptr) {
           node = node->next;
@@ -127,9 +136,15 @@ int32_t settle_output(document_writer *writer) {
       text_stream *text = &writer->text;
       orvel_renderer *renderer = &text->renderer;
       // Wrapping may still break the current line at break_point, unless a
-      // line end is pending (it comes first).
-      if (!writer->ended && renderer->break_point > 0 && renderer->pending_newlines == 0) return 0;
+      // line end is pending (it comes first): what lies before it is final.
+      if (!writer->ended && renderer->break_point > 0 && renderer->pending_newlines == 0 &&
+          length > renderer->break_point - 1) {
+        length = renderer->break_point - 1;
+      }
       if (length <= 0) return 0;
+      // Positions past the settled bytes move back by their length before
+      // the writer's fixes.
+      writer->settled_before_fixes = length;
       if (text->settle != nullptr) length = text->settle(text, length);
       return length;
     }
@@ -138,7 +153,51 @@ int32_t settle_output(document_writer *writer) {
 
 void drop_settled_output(document_writer *writer, int32_t length) {
   orvel_strbuf_drop_front(writer->out, length);
-  if (writer->format != ORVEL_FORMAT_HTML && writer->format != ORVEL_FORMAT_XML) writer->text.renderer.break_point = 0;
+  if (writer->format != ORVEL_FORMAT_HTML && writer->format != ORVEL_FORMAT_XML) {
+    // A break point that a pending line end will clear is dropped; one on
+    // the current line moves with its bytes (settle_output left it > 0).
+    orvel_renderer *renderer = &writer->text.renderer;
+    int32_t moved = writer->settled_before_fixes;
+    if (renderer->pending_newlines > 0 || renderer->break_point <= moved) {
+      renderer->break_point = 0;
+    } else {
+      renderer->break_point -= moved;
+    }
+  }
+}
+
+void hand_on_output(document_writer *writer) {
+  if (writer->write == nullptr) return;
+  int32_t length = settle_output(writer);
+  if (length <= 0) return;
+  if (writer->stop == 0) {
+    writer->stop = writer->write(reinterpret_cast<const char *>(writer->out->bytes), static_cast<size_t>(length),
+                                 writer->context);
+  }
+  drop_settled_output(writer, length);
+  // The next call waits until as much again has been written, so that
+  // output that cannot settle yet is not looked at after every node.
+  writer->hook->at = writer->out->length + writer->hand_on_size;
+}
+
+static void hand_on_from_hook(void *owner) { hand_on_output(static_cast<document_writer *>(owner)); }
+
+void hand_output_to(document_writer *writer, orvel_write_fn write, void *context, int32_t hand_on_size) {
+  writer->write = write;
+  writer->context = context;
+  writer->hand_on_size = hand_on_size;
+  switch (writer->format) {
+    case ORVEL_FORMAT_HTML:
+      writer->hook = &writer->html.full;
+      break;
+    case ORVEL_FORMAT_XML:
+      writer->hook = &writer->xml_full;
+      break;
+    default:
+      writer->hook = &writer->text.renderer.full;
+      break;
+  }
+  *writer->hook = {hand_on_size, hand_on_from_hook, writer};
 }
 
 void release_document_writer(document_writer *writer) {

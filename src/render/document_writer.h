@@ -22,10 +22,24 @@ struct document_writer {
   html_writer html;
   orvel_strbuf xml;
   int32_t xml_indentation;
+  output_hook xml_full;
   text_stream text;
   bool skip_blocks;      // the writer declined the document's children
   bool ended;            // end_document was called: all output is final
+  // Where final output goes as it grows (write NULL: it all stays in out).
+  orvel_write_fn write;
+  void *context;
+  int stop;              // nonzero once a write asked to stop
+  int32_t hand_on_size;
+  output_hook *hook;     // the writer's
+  int32_t settled_before_fixes;
 };
+
+// Hands the final output to write once out holds at least hand_on_size
+// bytes, also in the middle of a block; after a stop, drops it instead.
+void hand_output_to(document_writer *writer, orvel_write_fn write, void *context, int32_t hand_on_size);
+// Hands on (or drops) whatever output is final now.
+void hand_on_output(document_writer *writer);
 
 // False for an unknown format (nothing to release then).
 bool setup_document_writer(document_writer *writer, orvel_format format, orvel_mem_allocator *allocator,

@@ -311,6 +311,7 @@ void write_html_subtree(html_writer *w, orvel_node *root) {
       w->alt_text_image = nullptr;
       write_node(w, node, event);
     }
+    check_output_hook(&w->full, &w->out);
     if (event == ORVEL_ITER_ENTER && !node_type_is_leaf(node->type)) {
       if (node->first_child != nullptr) {
         node = node->first_child;
@@ -341,6 +342,7 @@ extern "C" char *orvel_render_html(orvel_node *root, int options) {
   orvel_strbuf_setup(root->allocator, &w.out, 0);
   w.options = options;
   w.alt_text_image = nullptr;
+  w.full = {};
   write_html_subtree(&w, root);
   return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
 }

@@ -7,11 +7,13 @@
 
 #include "core/strbuf.h"
 #include "orvel.h"
+#include "render/output_hook.h"
 
 namespace orvel {
 
 struct html_writer {
   orvel_strbuf out;
+  output_hook full;
   int options;
   // While set, the writer is inside this image's alt attribute and only
   // writes the plain text of the image's description.

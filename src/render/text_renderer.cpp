@@ -209,6 +209,7 @@ void setup_text_renderer(orvel_renderer *renderer, orvel_mem_allocator *allocato
   renderer->writer_state = writer_state;
   renderer->write_escaped_char = escape_char;
   renderer->render_node = render_node;
+  renderer->full = {};
   renderer->request_newline = request_newline;
   renderer->request_blank_line = request_blank_line;
   renderer->write_text = write_text_member;
@@ -220,6 +221,7 @@ void render_text_subtree(orvel_renderer *renderer, orvel_node *root) {
   while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
     orvel_node *node = orvel_iter_get_node(iter);
     if (!renderer->render_node(renderer, node, event, renderer->option_bits)) orvel_iter_reset(iter, node, ORVEL_ITER_EXIT);
+    check_output_hook(&renderer->full, renderer->output);
   }
   orvel_iter_free(iter);
 }

@@ -9,6 +9,7 @@
 
 #include "core/strbuf.h"
 #include "orvel.h"
+#include "render/output_hook.h"
 
 namespace orvel {
 
@@ -58,6 +59,7 @@ struct orvel_renderer {
   void *writer_state;
   escape_char_fn write_escaped_char;
   render_node_fn render_node;
+  output_hook full;
   void (*request_newline)(orvel_renderer *renderer);
   void (*request_blank_line)(orvel_renderer *renderer);
   void (*write_text)(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
