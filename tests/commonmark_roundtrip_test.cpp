@@ -78,8 +78,9 @@ TEST(CommonMarkRoundTrip, ConformanceExamples) {
 }
 
 // Ill-formed UTF-8 in the tree is written as U+FFFD and the text after it
-// survives, so the round trip gives the original HTML with the ill-formed
-// sequences replaced. U+FFFE and U+FFFF survive unchanged.
+// survives, so the round trip gives the HTML of the document with its
+// ill-formed sequences replaced: an ill-formed byte reads as the character
+// it is repaired to. U+FFFE and U+FFFF survive unchanged.
 TEST(CommonMarkRoundTrip, IllFormedUtf8IsReplacedNotDropped) {
   const std::string bad[] = {
       "\xFF", "\xC0\x80", "\xE2x", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x90x\x80", "\xEF\xBF\xBF", "\xEF\xBF\xBE",
@@ -92,7 +93,7 @@ TEST(CommonMarkRoundTrip, IllFormedUtf8IsReplacedNotDropped) {
                            c + " \"t" + c + "\") <a:b" + c + ">\n\n```i\nx" + c + "\n```\n\n    in" + c +
                            "\n\n> q" + c + "\n\n  - i" + c + "\n";
     for (int width : {0, 30}) {
-      std::string expected = validated(to_html(markdown, width));
+      std::string expected = to_html(validated(markdown), width);
       std::string written = to_commonmark(markdown, width);
       EXPECT_EQ(to_html(written, width), expected) << "width " << width << "\nwritten:\n" << written;
     }

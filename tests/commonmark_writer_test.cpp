@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orvel.h"
+#include "support/render.h"
 
 namespace {
 
@@ -141,12 +142,34 @@ TEST(CommonMarkWriter, Links) {
   for (const auto &c : cases) {
     EXPECT_EQ(commonmark(doc({para({link(c.type, c.url, c.title, {text(c.link_text)})})})), c.expected) << c.url;
   }
-  // The link text is merged before the comparison.
-  EXPECT_EQ(commonmark(doc({para({link(ORVEL_NODE_LINK, "ab:c", nullptr, {text("ab"), text(":c")})})})), "<ab:c>\n");
   // Link text beyond the URL must not be lost to the autolink form.
   EXPECT_EQ(commonmark(doc({para({link(ORVEL_NODE_LINK, "ab:c", nullptr,
                                        {text("ab:c"), node(ORVEL_NODE_EMPH, {text("d")})})})})),
             "[ab:c*d*](ab:c)\n");
+}
+
+// A link text split over several text nodes is read as one, and rendering
+// leaves every node of the tree in place: the caller may hold any of them.
+TEST(CommonMarkWriter, ReadsSplitLinkTextWithoutChangingTheTree) {
+  struct {
+    text_writer writer;
+    const char *expected;
+  } cases[] = {
+      {orvel_render_commonmark, "<http://x.y>\n"},
+      {orvel_render_latex, "\\url{http://x.y}\n"},
+  };
+  for (const auto &c : cases) {
+    orvel_node *first = text("http://");
+    orvel_node *second = text("x.y");
+    orvel_node *root = doc({para({link(ORVEL_NODE_LINK, "http://x.y", nullptr, {first, second})})});
+    char *out = c.writer(root, 0, 0);
+    EXPECT_STREQ(out, c.expected);
+    orvel_get_default_mem_allocator()->release(out);
+    EXPECT_EQ(orvel_node_next(first), second);
+    EXPECT_STREQ(orvel_node_get_literal(first), "http://");
+    EXPECT_STREQ(orvel_node_get_literal(second), "x.y");
+    orvel_node_free(root);
+  }
 }
 
 TEST(CommonMarkWriter, BreaksAndWidth) {

@@ -60,11 +60,16 @@ TEST(Utf8Validate, ReplacesIllFormedSequences) {
       {"\xF0\x8F\xBF\xBF", fffd},                 // overlong quad
       {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},   // U+10FFFF
       {"\xF0\x9F\x98\x80\xE2\x82\xAC", "\xF0\x9F\x98\x80\xE2\x82\xAC"},
-      // Too few bytes left: the rest of the line goes, line feed included.
-      {"a\xE2\n", "a" + fffd},
-      {"a\xF0\x90\n", "a" + fffd},
+      // Cut short by the end of the text or by a byte that cannot continue
+      // it: only the bytes of the sequence go.
+      {"a\xE2\n", "a" + fffd + "\n"},
+      {"a\xF0\x90\n", "a" + fffd + "\n"},
       {"a\xE2\x82\n", "a" + fffd + "\n"},
       {"a\xF0", "a" + fffd},
+      {"a\xF0" "b", "a" + fffd + "b"},
+      {"Caf\xE9.", "Caf" + fffd + "."},
+      {"\xF0\x9F\x98", fffd},
+      {"\xF0\x9F\x98z", fffd + "z"},
   };
   for (const auto &c : cases) EXPECT_EQ(validated(c.in), c.out) << testing::PrintToString(c.in);
   EXPECT_EQ(collect([](orvel_strbuf *b) { utf8_append_validated(b, bytes_of("abc"), -1); }), "");
@@ -110,8 +115,11 @@ TEST(Utf8Encode, FormsAndSpecialValues) {
       {0x7FF, "\xDF\xBF"},
       {0x800, "\xE0\xA0\x80"},
       {0xFFFD, fffd},
-      {0xFFFE, "\xFE"},
-      {0xFFFF, "\xFF"},
+      {0xFFFE, "\xEF\xBF\xBE"},  // noncharacters are still scalar values
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0xD800, fffd},  // surrogates have no UTF-8 form
+      {0xDFFF, fffd},
+      {-1, fffd},
       {0x10000, "\xF0\x90\x80\x80"},
       {0x10FFFF, "\xF4\x8F\xBF\xBF"},
       {0x110000, fffd},
@@ -121,7 +129,7 @@ TEST(Utf8Encode, FormsAndSpecialValues) {
 
 TEST(Utf8Encode, RoundTripsEveryScalarValue) {
   for (int32_t cp = 0; cp <= 0x10FFFF; cp++) {
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) continue;
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
     std::string s = encoded(cp);
     int32_t back = -1;
     ASSERT_EQ(utf8_read_code_point(bytes_of(s), (int32_t)s.size(), &back), (int32_t)s.size()) << cp;
@@ -144,9 +152,10 @@ TEST(Utf8CaseFold, FullFoldings) {
       {"\xE2\x84\xAA", "k"},                     // U+212A Kelvin sign
       {"\xEA\x9F\x8B", "\xEA\x9F\x8B"},          // U+A7CB: Unicode 16, not folded
       {"\xF0\x90\xB5\x90", "\xF0\x90\xB5\x90"},  // U+10D50: Unicode 16, not folded
-      {"\xEF\xBF\xBE", "\xFE"},                  // U+FFFE re-encoded as one byte
-      {"a\xFF" "B", "a" + fffd + "b"},
-      {"\xE2\x82", fffd + fffd},                 // truncated: one U+FFFD per byte
+      {"\xEF\xBF\xBE", "\xEF\xBF\xBE"},          // U+FFFE unchanged
+      // Ill-formed bytes are kept: such a label matches only the same bytes.
+      {"a\xFF" "B", "a\xFF" "b"},
+      {"\xE2\x82", "\xE2\x82"},
       {std::string("A\0B", 3), std::string("a\0b", 3)},
   };
   for (const auto &c : cases) EXPECT_EQ(folded(c.in), c.out) << testing::PrintToString(c.in);
@@ -159,7 +168,7 @@ TEST(Utf8CaseFold, ExactlyTheUnicode14Set) {
   int32_t highest = 0;
   for (int32_t cp = 0; cp <= 0x10FFFF; cp++) {
     // U+FFFE and U+FFFF encode as lone bytes, which do not decode.
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) continue;
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
     std::string s = encoded(cp);
     if (folded(s) != s) {
       changed++;

@@ -111,11 +111,10 @@ TEST(InlineTrees, PlainOptions) {
       {"x <![CDATA[z", "t(x <![CDATA[z)"},
       {"a <![CDATA[b <![CDATA[c]]>", "t(a ) h(<![CDATA[b <![CDATA[c]]>)"},
       {"x <?a <?b", "t(x <?a <?b)"},
-      // Ill-formed UTF-8 cannot be part of raw HTML: no terminator follows
-      // the body, so the construct is text.
-      {"x <?a\xFF?>", "t(x <?a\xFF?>)"},
-      {"x <!A b\xFF>", "t(x <!A b\xFF>)"},
-      {"x <![CDATA[a\xFF]]>", "t(x <![CDATA[a\xFF]]>)"},
+      // Ill-formed bytes are characters inside raw HTML too.
+      {"x <?a\xFF?>", "t(x ) h(<?a\xFF?>)"},
+      {"x <!A b\xFF>", "t(x ) h(<!A b\xFF>)"},
+      {"x <![CDATA[a\xFF]]>", "t(x ) h(<![CDATA[a\xFF]]>)"},
       {"<http://a.b/c?d&amp;e>", "ln(http://a.b/c?d&e)[t(http://a.b/c?d&e)]"},
       {"<a.b@c.d>", "ln(mailto:a.b@c.d)[t(a.b@c.d)]"},
       {"-- --- ... \"a\" 'b'", "t(-- --- ... \"a\" 'b')"},

@@ -6,9 +6,10 @@
 // repetitions, groups, alternatives; blanks separate parts). It computes the
 // set of every position at which a match can end (starting at byte 0), so
 // "longest match" is simply the highest such position. Inputs end at their
-// first NUL, and `U[^...]` admits bytes from 0x80 only through the explicit
-// byte ranges of `u8_seq`, so the reference treats ill-formed UTF-8 by
-// construction rather than by a rule. Random inputs over an alphabet of each
+// first NUL, and `U[^...]` is one byte other than NUL and those listed: a
+// byte from 0x80 is a character whether or not it belongs to well-formed
+// UTF-8, so ill-formed input never changes how the text around it is
+// read. Random inputs over an alphabet of each
 // pattern's significant pieces, blanks, line ends, NUL and valid and
 // ill-formed UTF-8 are fed to both; the seed is fixed so that a failure
 // reproduces.
@@ -190,14 +191,12 @@ class pattern {
       return add({pattern_node::SET, parse_set(), {}});
     }
     if (c == 'U' && text_.compare(pos_, 3, "U[^") == 0) {
-      // One character: ASCII 0x01-0x7F not listed, or one u8_seq.
+      // One character: any byte but NUL and those listed.
       pos_ += 3;
       std::bitset<256> listed = parse_set();
-      std::bitset<256> ascii;
-      for (int b = 1; b < 0x80; ++b) ascii.set(b, !listed[b]);
-      int single = add({pattern_node::SET, ascii, {}});
-      int multi = parse_named("u8_seq");
-      return add({pattern_node::ALT, {}, {single, multi}});
+      std::bitset<256> other;
+      for (int b = 1; b < 0x100; ++b) other.set(b, !listed[b]);
+      return add({pattern_node::SET, other, {}});
     }
     if (c == '%') {
       size_t close = text_.find('%', pos_ + 1);
@@ -319,10 +318,6 @@ void define_named_patterns() {
   auto &n = named_patterns();
   if (!n.empty()) return;
   n["space_byte"] = "[ \\t\\n\\v\\f\\r]";
-  n["u8_seq"] =
-      "[\\xC2-\\xDF][\\x80-\\xBF] | \\xE0[\\xA0-\\xBF][\\x80-\\xBF] | [\\xE1-\\xEC\\xEE\\xEF][\\x80-\\xBF]{2} | "
-      "\\xED[\\x80-\\x9F][\\x80-\\xBF] | \\xF0[\\x90-\\xBF][\\x80-\\xBF]{2} | [\\xF1-\\xF3][\\x80-\\xBF]{3} | "
-      "\\xF4[\\x80-\\x8F][\\x80-\\xBF]{2}";
   n["element_name"] = "[A-Za-z][A-Za-z0-9-]*";
   n["attr_key"] = "[A-Za-z_:][A-Za-z0-9_.:-]*";
   n["attr_bare"] = "U[^ \\t\\n\\v\\f\\r\"'=<>\\x60]+";
@@ -332,6 +327,7 @@ void define_named_patterns() {
   n["attr"] = "%space_byte%+ %attr_key% (%space_byte%* = %space_byte%* %attr_value%)?";
   n["start_tag"] = "%element_name% %attr%* %space_byte%* /? >";
   n["end_tag"] = "/ %element_name% %space_byte%* >";
+  n["mime_token"] = "[!#$%&'*+.^_\\x60{|}~0-9A-Za-z-]+";
   n["uri_scheme_name"] = "[A-Za-z][A-Za-z0-9+.-]{1,31}";
   n["host_label"] = "[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?";
   n["raw_text_name"] = caseless_list(raw_text_names);
@@ -448,7 +444,7 @@ std::string shown(const std::string &input) {
 const int rounds = 100000;
 
 // Bodies that end at the first terminator: after the head pattern, the
-// well-formed characters (`U*`) up to the first occurrence of the terminator,
+// characters (`U*`) up to the first occurrence of the terminator,
 // or all of them when it never occurs. 0 when the head does not match.
 std::function<int32_t(const std::string &)> body_before_first(const std::string &head, const std::string &terminator) {
   auto head_length = longest(head);
@@ -519,7 +515,7 @@ TEST(RecognizersCrossCheck, HtmlBlockStarts) {
                                      "div", "DIV", "Pre", "script", "h1", "h7", "blockquote", "textarea", "x", " "};
   for (const std::string &name : block_names) tokens.push_back(name);
   cross_check(CROSS(classify_html_block_start),
-              classify({"< %raw_text_name% (%space_byte% | >)", "<!--", "<\\?", "<![A-Z]", "<!\\[" + caseless("CDATA") + "\\[",
+              classify({"< %raw_text_name% (%space_byte% | >)", "<!--", "<\\?", "<![A-Za-z]", "<!\\[" + caseless("CDATA") + "\\[",
                         "< /? %block_name% (%space_byte% | > | />)"}),
               tokens, {"<", "</", "<!"}, 3, {">", " ", "/>", "\n", "\v"});
   cross_check(CROSS(match_html_block_tag_line),
@@ -546,8 +542,8 @@ TEST(RecognizersCrossCheck, RawInlineHtml) {
   cross_check(CROSS(match_comment_rest), longest("-((U[^>-]|-U[^>-])(U[^-]|-U[^-])*)?-->"),
               {"-", "--", ">", "->", "-->", "a", " "}, {"-", "--"}, 8);
   cross_check(CROSS(match_instruction_rest), body_before_first("", "?>"), {"?", ">", "?>", "??", "a", " "}, {}, 8);
-  cross_check(CROSS(match_declaration_rest), longest("[A-Z]+ %space_byte% U[^>]*"),
-              {"A", "DOCTYPE", "a", ">", " ", "\t", "x"}, {"DOCTYPE", "A", "Ab"}, 8);
+  cross_check(CROSS(match_declaration_rest), longest("[A-Za-z] U[^>]*"), {"A", "DOCTYPE", "a", ">", " ", "\t", "x"},
+              {"DOCTYPE", "A", "Ab", "doctype"}, 8);
   cross_check(CROSS(match_cdata_rest), body_before_first(caseless("CDATA") + "\\[", "]]>"),
               {"]", "]]", ">", "]]>", "a", "[", " "}, {"CDATA[", "cdata[", "CData"}, 8);
 }
@@ -575,8 +571,9 @@ TEST(RecognizersCrossCheck, LinkTailsAndUrls) {
   cross_check(CROSS(match_unsafe_url),
               [js = std::make_shared<pattern>(caseless("javascript:")), vb = std::make_shared<pattern>(caseless("vbscript:")),
                file = std::make_shared<pattern>(caseless("file:")), data = std::make_shared<pattern>(caseless("data:")),
-               image = std::make_shared<pattern>(caseless("data:") +
-                                                 caseless_list({"image/png", "image/gif", "image/jpeg", "image/webp"}))](
+               image = std::make_shared<pattern>(
+                   caseless("data:") + "(" + caseless_list({"image/png", "image/gif", "image/jpeg", "image/webp"}) +
+                   ") (; %mime_token% = %mime_token%)* (;" + caseless("base64") + ")? ,")](
                   const std::string &s) -> int32_t {
                 if (matches(*js, s)) return 11;
                 if (matches(*vb, s)) return 9;
@@ -585,8 +582,8 @@ TEST(RecognizersCrossCheck, LinkTailsAndUrls) {
                 return 0;
               },
               {"javascript:", "JavaScript", ":", "vbscript:", "file:", "data:", "DATA:", "image/", "png", "PNG", "gif",
-               "jpeg", "webp", "svg", "x", " "},
-              {"javascript:", "data:", "Data:image/", "file", "vbscript:"}, 4);
+               "jpeg", "webp", "svg", "x", " ", ";", ",", "=", "base64", "BASE64", "/", "+", "text/html", "a"},
+              {"javascript:", "data:", "Data:image/", "file", "vbscript:", "data:image/png", "data:image/webp;"}, 6);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(LabelKey, Normalization) {
       {"a\xC2\xA0 b", "a\xC2\xA0 b"},  // non-ASCII whitespace is kept
       {"a\\&b", "a\\&b"},              // escapes and references stay as written
       {"a&amp;b", "a&amp;b"},
-      {"x\xFFy", "x\xEF\xBF\xBDy"},
+      {"x\xFFy", "x\xFFy"},  // ill-formed bytes kept: they match only themselves
       {"  \t\n", "(null)"},
       {"", "(null)"},
   };
@@ -59,7 +59,7 @@ TEST(LinkText, DestinationAndTitleCleaning) {
     std::string title;
   } cases[] = {
       {"", "", "(null)"},
-      {"  /u  ", "/u", "  /u  "},
+      {"  /u  ", "  /u  ", "  /u  "},  // blanks come only from "<...>", where they belong
       {"&lt;x&gt;", "<x>", "<x>"},
       {"\\*a", "*a", "*a"},
       {"a\\b\\", "a\\b\\", "a\\b\\"},
@@ -71,6 +71,13 @@ TEST(LinkText, DestinationAndTitleCleaning) {
       {"(t(", "(t(", "(t("},
       {"\"", "\"", "\""},  // one byte cannot be both delimiters
       {"'&quot;&#x27;\\\"'", "'\"'\"'", "\"'\""},
+      // One pass: an escaped "&" starts no reference, a decoded "\" escapes
+      // nothing.
+      {"\\&ouml;", "&ouml;", "&ouml;"},
+      {"&#92;&#42;", "\\*", "\\*"},
+      {"&#92;\\*&amp;", "\\*&", "\\*&"},
+      {"javascript\\&#58;x", "javascript&#58;x", "javascript&#58;x"},
+      {"a\\", "a\\", "a\\"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(owned(tidy_link_destination(&default_mem_allocator, slice_of(c.raw))), c.destination) << c.raw;

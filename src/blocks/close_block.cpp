@@ -99,13 +99,14 @@ static bool list_is_tight(orvel_node *list) {
   return true;
 }
 
-// The info string: references decoded, trimmed, backslash escapes removed.
+// The info string: trimmed, then backslash escapes removed and references
+// decoded.
 static unsigned char *build_fence_info(orvel_parser *parser, const unsigned char *bytes, int32_t length) {
+  orvel_slice raw = orvel_slice_make(bytes, length);
+  orvel_slice_trim(&raw);
   orvel_strbuf info;
   orvel_strbuf_setup(parser->allocator, &info, 0);
-  append_unescaped(&info, bytes, length);
-  orvel_strbuf_trim_both(&info);
-  orvel_strbuf_remove_backslashes(&info);
+  append_escapes_decoded(&info, raw.bytes, raw.length);
   return orvel_strbuf_take(&info);
 }
 

@@ -6,6 +6,7 @@
 #endif
 
 #include "blocks/parser.h"
+#include "core/utf8.h"
 
 namespace orvel {
 
@@ -19,8 +20,6 @@ struct line_stop_table {
   }
 };
 static constexpr line_stop_table line_stop_bytes{};
-
-static const unsigned char replacement_character[3] = {0xEF, 0xBF, 0xBD};
 
 // Offset of the first NUL, LF or CR at or after pos, or length. Eight bytes
 // are tested at a time: a word holds one of them exactly when one of its
@@ -91,7 +90,7 @@ void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length,
 
     if (end < length && bytes[end] == 0) {
       append_to_carry(parser, bytes + pos, end - pos);
-      orvel_strbuf_append(&parser->carry_buf, replacement_character, 3);
+      utf8_append_replacement(&parser->carry_buf);
       pos = end + 1;
       continue;
     }

@@ -4,6 +4,7 @@
 #include "blocks/parser.h"
 
 #include "core/ascii.h"
+#include "core/saturating.h"
 #include "core/utf8.h"
 #include "recognizers/recognizers.h"
 #include "tree/link.h"
@@ -239,6 +240,7 @@ static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice 
         continues = !parser->line_is_blank;
         break;
       case ORVEL_NODE_HEADING:
+      case ORVEL_NODE_THEMATIC_BREAK:
         continues = false;
         break;
       default:
@@ -276,6 +278,7 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
     unsigned char c = bytes[pos];
     int32_t n;
     int32_t kind;
+    bool has_text = false;
     orvel_list_data record;
 
     // Most lines start with a byte that opens nothing: one lookup instead
@@ -312,8 +315,12 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       container = open_child_block(parser, container, ORVEL_NODE_HTML_BLOCK, pos + 1);
       container->as.html_block_kind = kind;
     } else if (type == ORVEL_NODE_PARAGRAPH && (c == '=' || c == '-') &&
-               (kind = match_at(classify_setext_underline, line, pos)) > 0) {
-      if (strip_reference_definitions(parser)) {
+               (kind = match_at(classify_setext_underline, line, pos)) > 0 &&
+               ((has_text = strip_reference_definitions(parser)) || c == '=' || !scan_thematic_break(parser, line))) {
+      // A paragraph of nothing but definitions has no text to underline:
+      // a run of "-" is then a thematic break (the next test), anything
+      // else is paragraph text.
+      if (has_text) {
         container->type = ORVEL_NODE_HEADING;
         container->as.heading.heading_level = kind;
         container->as.heading.is_setext = true;
@@ -381,7 +388,9 @@ static void mark_blank_line(orvel_parser *parser, orvel_node *container, bool cl
 static void place_line_text(orvel_parser *parser, orvel_slice *line, orvel_node *last_matched, orvel_node *container) {
   if (container == last_matched && parser->tip != last_matched && !parser->line_is_blank &&
       parser->tip->type == ORVEL_NODE_PARAGRAPH) {
-    // Lazy continuation of the open paragraph.
+    // Lazy continuation of the open paragraph; its leading blanks are not
+    // text, as on any other paragraph line.
+    consume_to(parser, line, parser->nonblank_pos);
     append_line_text(line, parser);
     return;
   }
@@ -437,7 +446,7 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
   parser->indent_cols = 0;
   parser->line_is_blank = false;
   parser->tab_split = false;
-  parser->line_counter++;
+  parser->line_counter = saturating_add(parser->line_counter, 1);
   orvel_slice line = orvel_slice_make(buf->bytes, buf->length);
 
   orvel_node *blank_from = nullptr;

@@ -28,9 +28,9 @@ const unsigned char replacement_character[3] = {0xEF, 0xBF, 0xBD};
 
 inline bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-inline void append_replacement(orvel_strbuf *dest) { orvel_strbuf_append(dest, replacement_character, 3); }
-
 }  // namespace
+
+void utf8_append_replacement(orvel_strbuf *dest) { orvel_strbuf_append(dest, replacement_character, 3); }
 
 int32_t utf8_ill_formed_length(const unsigned char *bytes, int32_t available) {
   unsigned char lead = bytes[0];
@@ -38,17 +38,18 @@ int32_t utf8_ill_formed_length(const unsigned char *bytes, int32_t available) {
   if (lead < 0x80) return 0;
   int32_t n = utf8_sequence_length_table[lead];
   if (n == 0) return 1;
-  // A sequence cut short by the end of the text takes the rest with it.
-  if (available < n) return available;
-  if (!is_continuation(bytes[1])) return 1;
+  // The sequence runs over the continuation bytes that are there, up to the
+  // length its lead byte announces; the first other byte (or the end of the
+  // text) cuts it short and is not part of it.
+  int32_t k = 1;
+  while (k < n && k < available && is_continuation(bytes[k])) k++;
+  if (k < n) return k;
   if (n == 2) return lead < 0xC2 ? 2 : 0;
-  if (!is_continuation(bytes[2])) return 2;
   if (n == 3) {
     bool overlong = lead == 0xE0 && bytes[1] < 0xA0;
     bool surrogate = lead == 0xED && bytes[1] >= 0xA0;
     return overlong || surrogate ? 3 : 0;
   }
-  if (!is_continuation(bytes[3])) return 3;
   bool overlong = lead == 0xF0 && bytes[1] < 0x90;
   bool too_large = (lead == 0xF4 && bytes[1] > 0x8F) || lead > 0xF4;
   return overlong || too_large ? 4 : 0;
@@ -70,7 +71,7 @@ void utf8_append_validated(orvel_strbuf *dest, const unsigned char *bytes, int32
       continue;
     }
     orvel_strbuf_append(dest, bytes + run_start, i - run_start);
-    append_replacement(dest);
+    utf8_append_replacement(dest);
     i += bad;
     run_start = i;
   }
@@ -112,6 +113,11 @@ int32_t utf8_read_code_point(const unsigned char *bytes, int32_t available, int3
 void utf8_append_code_point(int32_t code_point, orvel_strbuf *dest) {
   unsigned char out[4];
   int32_t n;
+  if (code_point < 0 || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    // Not a Unicode scalar value: it has no UTF-8 form.
+    utf8_append_replacement(dest);
+    return;
+  }
   if (code_point < 0x80) {
     out[0] = (unsigned char)code_point;
     n = 1;
@@ -119,24 +125,17 @@ void utf8_append_code_point(int32_t code_point, orvel_strbuf *dest) {
     out[0] = (unsigned char)(0xC0 | (code_point >> 6));
     out[1] = (unsigned char)(0x80 | (code_point & 0x3F));
     n = 2;
-  } else if (code_point == 0xFFFE || code_point == 0xFFFF) {
-    // These two noncharacters are written as the lone bytes 0xFE / 0xFF.
-    out[0] = (unsigned char)(code_point & 0xFF);
-    n = 1;
   } else if (code_point < 0x10000) {
     out[0] = (unsigned char)(0xE0 | (code_point >> 12));
     out[1] = (unsigned char)(0x80 | ((code_point >> 6) & 0x3F));
     out[2] = (unsigned char)(0x80 | (code_point & 0x3F));
     n = 3;
-  } else if (code_point <= 0x10FFFF) {
+  } else {
     out[0] = (unsigned char)(0xF0 | (code_point >> 18));
     out[1] = (unsigned char)(0x80 | ((code_point >> 12) & 0x3F));
     out[2] = (unsigned char)(0x80 | ((code_point >> 6) & 0x3F));
     out[3] = (unsigned char)(0x80 | (code_point & 0x3F));
     n = 4;
-  } else {
-    append_replacement(dest);
-    return;
   }
   orvel_strbuf_append(dest, out, n);
 }
@@ -153,7 +152,9 @@ void utf8_append_case_folded(orvel_strbuf *dest, const unsigned char *bytes, int
     int32_t code_point;
     int32_t n = utf8_read_code_point(bytes + i, length - i, &code_point);
     if (n < 0) {
-      append_replacement(dest);
+      // Ill-formed bytes stay as they are: such a label matches only
+      // the same bytes.
+      orvel_strbuf_append(dest, bytes + i, 1);
       i++;
       continue;
     }

@@ -125,4 +125,27 @@ void append_unescaped(orvel_strbuf *dest, const unsigned char *text, int32_t siz
   if (!unescape_references(dest, text, size)) orvel_strbuf_append(dest, text, size);
 }
 
+void append_escapes_decoded(orvel_strbuf *dest, const unsigned char *text, int32_t size) {
+  if (size <= 0) return;
+  const unsigned char *end = text + size;
+  const unsigned char *p = text;  // start of the bytes not yet appended
+  const unsigned char *q = text;
+  while (q < end) {
+    unsigned char c = *q;
+    if (c == '\\' && q + 1 < end && ascii_is_punct((char)q[1])) {
+      orvel_strbuf_append(dest, p, (int32_t)(q - p));
+      p = q + 1;  // the escaped byte starts the next run
+      q += 2;
+    } else if (c == '&') {
+      orvel_strbuf_append(dest, p, (int32_t)(q - p));
+      int32_t consumed = decode_character_reference(dest, q + 1, (int32_t)(end - q - 1));
+      q += consumed > 0 ? consumed + 1 : 1;
+      p = consumed > 0 ? q : q - 1;
+    } else {
+      q++;
+    }
+  }
+  orvel_strbuf_append(dest, p, (int32_t)(end - p));
+}
+
 }  // namespace orvel

@@ -33,6 +33,12 @@ int unescape_references(orvel_strbuf *dest, const unsigned char *text, int32_t s
 // Always appends the decoded text (the bytes unchanged when there is no "&").
 void append_unescaped(orvel_strbuf *dest, const unsigned char *text, int32_t size);
 
+// Appends text with backslash escapes removed and references decoded, in
+// one left-to-right pass, as link destinations, titles and info strings
+// are read: an escaped "&" is a literal "&", and the text a reference
+// decodes to is never read as an escape.
+void append_escapes_decoded(orvel_strbuf *dest, const unsigned char *text, int32_t size);
+
 // The UTF-8 text (NUL-terminated) of the reference whose name is exactly
 // the length bytes at name, or NULL.
 const unsigned char *lookup_named_entity(const unsigned char *name, int32_t length);

@@ -3,6 +3,7 @@
 // bookkeeping for spans (and raw HTML) that cross line endings.
 #include <string.h>
 
+#include "core/saturating.h"
 #include "inlines/inline_scan.h"
 
 namespace orvel {
@@ -105,8 +106,8 @@ void account_embedded_line_feeds(inline_scan_state *state, orvel_node *node, int
   }
   state->work_steps += length;
   if (count == 0) return;
-  state->current_line += count;
-  node->end_line += count;
+  state->current_line = saturating_add(state->current_line, count);
+  node->end_line = saturating_add(node->end_line, count);
   node->end_column = since;
   state->line_offset = since + extra - state->cursor_pos;
 }

@@ -46,15 +46,17 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
   int32_t start = state->cursor_pos;
   unsigned char c = text[start];
 
+  // The start and end of the text count as line ends. Ill-formed bytes
+  // count as the U+FFFD they are repaired to: neither space nor punctuation.
   int32_t before = 0x0A;
   if (start > 0 && text[start - 1] < 0x80) {
     before = text[start - 1];  // an ASCII byte is its own character
     state->work_steps += 1;
   } else if (start > 0) {
     int32_t lead = start - 1;
-    while (lead > 0 && text[lead] >= 0x80 && text[lead] <= 0xBF) lead--;
+    while (lead > 0 && lead > start - 4 && text[lead] >= 0x80 && text[lead] <= 0xBF) lead--;
     state->work_steps += start - lead;
-    if (utf8_read_code_point(text + lead, start - lead, &before) < 0) before = 0x0A;
+    if (utf8_read_code_point(text + lead, start - lead, &before) != start - lead) before = 0xFFFD;
   }
 
   int32_t end = start + 1;
@@ -64,11 +66,11 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
   state->cursor_pos = end;
   state->work_steps += end - start;
 
-  int32_t after;
+  int32_t after = 0x0A;
   if (end < length && text[end] < 0x80) {
     after = text[end];
-  } else if (utf8_read_code_point(text + end, length - end, &after) < 0) {
-    after = 0x0A;
+  } else if (end < length && utf8_read_code_point(text + end, length - end, &after) < 0) {
+    after = 0xFFFD;
   }
 
   bool before_space = is_flanking_space(before);
@@ -132,16 +134,18 @@ void stack_delimiter(inline_scan_state *state, orvel_node *node, unsigned char c
 }
 
 // Index into the opener floors: closers of one index find the same openers.
+// For "*" and "_" that is per character, per closer length modulo 3 and per
+// whether the closer may also open, since the rule of three depends on both.
 int floor_index(const emphasis_delimiter *closer) {
   switch (closer->delim_byte) {
     case '"':
       return 0;
     case '\'':
       return 1;
-    case '_':
-      return 2;
-    default:
-      return (closer->may_open ? 6 : 3) + closer->run_length % 3;
+    default: {
+      int base = closer->delim_byte == '_' ? 2 : 8;
+      return base + (closer->may_open ? 3 : 0) + closer->run_length % 3;
+    }
   }
 }
 
@@ -250,7 +254,7 @@ void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry) {
 }
 
 void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
-  int32_t opener_floor[9];
+  int32_t opener_floor[14];
   for (int32_t &floor : opener_floor) floor = bottom;
 
   emphasis_delimiter *closer = nullptr;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/ascii.h"
+#include "core/saturating.h"
 #include "escape/entities.h"
 #include "inlines/inline_scan.h"
 #include "inlines/inlines.h"
@@ -193,7 +194,7 @@ orvel_node *on_text_run(inline_scan_state *state, int options) {
 // After a line ending has been stepped over: count the line and drop the
 // next line's leading blanks.
 static void begin_next_line(inline_scan_state *state) {
-  state->current_line++;
+  state->current_line = saturating_add(state->current_line, 1);
   state->line_offset = -state->cursor_pos;
   skip_spaces_tabs(state);
 }

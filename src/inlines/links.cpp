@@ -136,7 +136,7 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
   if (target.title != nullptr) {
     link->as.link.title = orvel_slice_copy_out(state->allocator, orvel_slice_make(target.title, target.title_length));
   }
-  link->start_line = state->current_line;
+  link->start_line = opener->text_node->start_line;
   link->end_line = state->current_line;
   link->start_column = opener->text_node->start_column;
   link->end_column = state->cursor_pos + state->base_column + state->line_offset;

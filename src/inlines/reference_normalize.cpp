@@ -27,11 +27,11 @@ unsigned char *fold_label_key(orvel_mem_allocator *allocator, orvel_slice label)
   return orvel_strbuf_take(&key);
 }
 
+// The raw destination is taken whole: blanks inside "<...>" belong to it,
+// and a bare one holds none.
 void tidy_link_destination_into(orvel_strbuf *url, orvel_slice raw) {
   orvel_strbuf_reset(url);
-  orvel_slice_trim(&raw);
-  append_unescaped(url, raw.bytes, raw.length);
-  orvel_strbuf_remove_backslashes(url);
+  append_escapes_decoded(url, raw.bytes, raw.length);
 }
 
 unsigned char *tidy_link_destination(orvel_mem_allocator *allocator, orvel_slice raw) {
@@ -52,8 +52,7 @@ bool tidy_link_title_into(orvel_strbuf *title, orvel_slice raw) {
   if (raw.length >= 2 && is_title_delimiter_pair(raw.bytes[0], raw.bytes[raw.length - 1])) {
     raw = orvel_slice_sub(raw, 1, raw.length - 2);
   }
-  append_unescaped(title, raw.bytes, raw.length);
-  orvel_strbuf_remove_backslashes(title);
+  append_escapes_decoded(title, raw.bytes, raw.length);
   return true;
 }
 

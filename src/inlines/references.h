@@ -62,10 +62,10 @@ unsigned char *fold_label_key(orvel_mem_allocator *allocator, orvel_slice label)
 // The same key written into key (replacing its content); false when the
 // label normalizes to nothing.
 bool fold_label_key_into(orvel_strbuf *key, orvel_slice label);
-// Trimmed, references decoded, backslash escapes removed; never NULL.
+// Backslash escapes removed and references decoded; never NULL.
 unsigned char *tidy_link_destination(orvel_mem_allocator *allocator, orvel_slice raw);
-// Enclosing quotes or parentheses dropped, references decoded, backslash
-// escapes removed; NULL for an empty raw title.
+// Enclosing quotes or parentheses dropped, backslash escapes removed and
+// references decoded; NULL for an empty raw title.
 unsigned char *tidy_link_title(orvel_mem_allocator *allocator, orvel_slice raw);
 // The same two written into a buffer (replacing its content); the title's
 // returns false, leaving the buffer empty, where tidy_link_title gives NULL.

@@ -2,7 +2,6 @@
 // URI schemes and the two kinds of autolink (after their "<").
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
-#include "recognizers/utf8_sequence.h"
 
 namespace orvel {
 
@@ -23,7 +22,7 @@ inline int32_t scheme_name_length(const unsigned char *input) {
 }
 
 // What may follow the scheme of a URI autolink, per byte.
-enum : unsigned char { URI_PLAIN = 0, URI_CLOSE = 1, URI_BAD = 2, URI_HIGH = 3 };
+enum : unsigned char { URI_PLAIN = 0, URI_CLOSE = 1, URI_BAD = 2 };
 
 struct uri_table {
   unsigned char v[256];
@@ -34,7 +33,6 @@ constexpr uri_table make_uri_table() {
   for (int c = 0; c <= 0x20; ++c) t.v[c] = URI_BAD;  // NUL, controls and space
   t.v['<'] = URI_BAD;
   t.v['>'] = URI_CLOSE;
-  for (int c = 0x80; c < 256; ++c) t.v[c] = URI_HIGH;
   return t;
 }
 
@@ -54,11 +52,7 @@ int32_t match_uri_autolink(const unsigned char *input) {
   for (;;) {
     unsigned char k;
     while ((k = uri_class.v[input[i]]) == URI_PLAIN) i++;
-    if (k == URI_CLOSE) return i + 1;
-    if (k == URI_BAD) return 0;
-    int32_t len = u8_seq_length(input + i);
-    if (len == 0) return 0;
-    i += len;
+    return k == URI_CLOSE ? i + 1 : 0;
   }
 }
 

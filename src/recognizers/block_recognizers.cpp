@@ -3,7 +3,6 @@
 // underlines and code fences. Each line reaches them ending in \n or \r.
 #include "core/ascii.h"
 #include "recognizers/recognizers.h"
-#include "recognizers/utf8_sequence.h"
 
 namespace orvel {
 
@@ -17,11 +16,10 @@ inline int32_t run_of(const unsigned char *p, unsigned char c) {
 
 // What a fence's info string may hold, per byte.
 enum : unsigned char {
-  INFO_PLAIN = 0,     // ASCII admitted in any info string
+  INFO_PLAIN = 0,     // admitted in any info string
   INFO_END = 1,       // \r or \n: the fence line is complete
   INFO_STOP = 2,      // NUL: the line ends without a line end
-  INFO_HIGH = 3,      // 0x80-0xFF: must start a well-formed sequence
-  INFO_BACKTICK = 4,  // not admitted after a backtick fence
+  INFO_BACKTICK = 3,  // not admitted after a backtick fence
 };
 
 struct info_table {
@@ -30,7 +28,6 @@ struct info_table {
 
 constexpr info_table make_info_table() {
   info_table t{};
-  for (int c = 0; c < 256; ++c) t.v[c] = c >= 0x80 ? INFO_HIGH : INFO_PLAIN;
   t.v[0] = INFO_STOP;
   t.v['\n'] = INFO_END;
   t.v['\r'] = INFO_END;
@@ -72,15 +69,8 @@ int32_t match_fence_open(const unsigned char *input) {
   const unsigned char *p = input + n;
   for (;;) {
     unsigned char k = info_class.v[*p];
-    if (k == INFO_PLAIN || k == plain_backtick) {
-      p++;
-    } else if (k == INFO_HIGH) {
-      int32_t len = u8_seq_length(p);
-      if (len == 0) return 0;
-      p += len;
-    } else {
-      return k == INFO_END ? n : 0;
-    }
+    if (k != INFO_PLAIN && k != plain_backtick) return k == INFO_END ? n : 0;
+    p++;
   }
 }
 

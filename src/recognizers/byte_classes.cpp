@@ -27,10 +27,9 @@ constexpr byte_class_table make_table() {
     if (letter || digit || c == '-') bits |= RB_NAME;
     if (letter || c == '_' || c == ':') bits |= RB_KEY_START;
     if (letter || digit || in_list(c, "_.:-")) bits |= RB_KEY;
-    if (c >= 0x01 && c <= 0x7F && !(bits & RB_SPACE) && !in_list(c, "\"'=<>`")) bits |= RB_BARE;
+    if (c >= 0x01 && !(bits & RB_SPACE) && !in_list(c, "\"'=<>`")) bits |= RB_BARE;
     if (letter || digit || in_list(c, "+.-")) bits |= RB_SCHEME;
     if (letter || digit || in_list(c, ".!#$%&'*+/=?^_`{|}~-")) bits |= RB_EMAIL_LOCAL;
-    if (c >= 0x80) bits |= RB_HIGH;
     t.v[c] = bits;
   }
   return t;

@@ -14,10 +14,9 @@ enum : uint16_t {
   RB_NAME = 1u << 3,         // element name continuation: [A-Za-z0-9-]
   RB_KEY_START = 1u << 4,    // attribute key start: [A-Za-z_:]
   RB_KEY = 1u << 5,          // attribute key continuation: [A-Za-z0-9_.:-]
-  RB_BARE = 1u << 6,         // ASCII of an unquoted value: 0x01-0x7F but blanks and "'=<>`
+  RB_BARE = 1u << 6,         // unquoted value: any byte but NUL, blanks and "'=<>`
   RB_SCHEME = 1u << 7,       // URI scheme continuation: [A-Za-z0-9+.-]
   RB_EMAIL_LOCAL = 1u << 8,  // local part of an email address
-  RB_HIGH = 1u << 9,         // 0x80-0xFF: only valid inside a UTF-8 sequence
   RB_ALNUM = RB_LETTER | RB_DIGIT,
 };
 

@@ -5,7 +5,6 @@
 
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
-#include "recognizers/utf8_sequence.h"
 
 namespace orvel {
 
@@ -46,7 +45,7 @@ int32_t classify_html_block_start(const unsigned char *input) {
   if (p[0] == '?') return 3;
   if (p[0] == '!') {
     if (p[1] == '-') return p[2] == '-' ? 2 : 0;
-    if (p[1] >= 'A' && p[1] <= 'Z') return 4;
+    if (byte_in(p[1], RB_LETTER)) return 4;
     if (p[1] == '[' && starts_with_caseless(p + 2, "cdata[")) return 5;
     return 0;
   }
@@ -82,9 +81,9 @@ namespace {
 
 // Every end marker ends with ">", so the line is scanned for ">" and the
 // bytes before it (already read, and bounded by the marker's length) decide.
-// The scan runs to the first line feed, NUL or ill-formed byte, keeping the
-// end of the last marker.
-enum : unsigned char { SCAN_PLAIN = 0, SCAN_STOP = 1, SCAN_GT = 2, SCAN_HIGH = 3 };
+// The scan runs to the first line feed or NUL, keeping the end of the last
+// marker.
+enum : unsigned char { SCAN_PLAIN = 0, SCAN_STOP = 1, SCAN_GT = 2 };
 
 struct scan_table {
   unsigned char v[256];
@@ -92,7 +91,6 @@ struct scan_table {
 
 constexpr scan_table make_scan_table() {
   scan_table t{};
-  for (int c = 0x80; c < 256; ++c) t.v[c] = SCAN_HIGH;
   t.v[0] = SCAN_STOP;
   t.v['\n'] = SCAN_STOP;
   t.v['>'] = SCAN_GT;
@@ -139,16 +137,9 @@ inline int32_t find_html_block_end(const unsigned char *input, int kind) {
   for (;;) {
     unsigned char k;
     while ((k = scan_class.v[input[i]]) == SCAN_PLAIN) i++;
-    if (k == SCAN_GT) {
-      if (ends_marker(input, i, kind)) last = i + 1;
-      i++;
-    } else if (k == SCAN_HIGH) {
-      int32_t len = u8_seq_length(input + i);
-      if (len == 0) return last;
-      i += len;
-    } else {
-      return last;
-    }
+    if (k != SCAN_GT) return last;
+    if (ends_marker(input, i, kind)) last = i + 1;
+    i++;
   }
 }
 

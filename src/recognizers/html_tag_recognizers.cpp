@@ -10,7 +10,6 @@
 // open a quoted value, so the first ">" outside quotes ends the only match.
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
-#include "recognizers/utf8_sequence.h"
 
 namespace orvel {
 
@@ -22,35 +21,19 @@ inline const unsigned char *skip_spaces(const unsigned char *p) {
 }
 
 // A quoted value after its opening quote: the end after the closing quote,
-// or null when NUL or ill-formed UTF-8 comes first.
+// or null when the text ends first.
 inline const unsigned char *scan_quoted(const unsigned char *p, unsigned char quote) {
-  for (;;) {
-    unsigned char c = *p;
-    if (c == quote) return p + 1;
-    if (c >= 0x01 && c < 0x80) {
-      p++;
-    } else {
-      int32_t len = c ? u8_seq_length(p) : 0;
-      if (len == 0) return nullptr;
-      p += len;
-    }
+  while (*p != quote) {
+    if (*p == 0) return nullptr;
+    p++;
   }
+  return p + 1;
 }
 
 // An unquoted value: its end, or null when it is empty.
 inline const unsigned char *scan_bare(const unsigned char *p) {
   const unsigned char *start = p;
-  for (;;) {
-    if (byte_in(*p, RB_BARE)) {
-      p++;
-    } else if (*p >= 0x80) {
-      int32_t len = u8_seq_length(p);
-      if (len == 0) break;
-      p += len;
-    } else {
-      break;
-    }
-  }
+  while (byte_in(*p, RB_BARE)) p++;
   return p == start ? nullptr : p;
 }
 

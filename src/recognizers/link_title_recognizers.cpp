@@ -2,7 +2,6 @@
 // Whitespace runs and link titles of inline links and reference definitions.
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
-#include "recognizers/utf8_sequence.h"
 
 namespace orvel {
 
@@ -16,7 +15,7 @@ int32_t match_whitespace_run(const unsigned char *input) {
 // closing delimiter. So a closing delimiter with a backslash before it may end
 // the title or stay inside it, and the longest reading wins: the title runs
 // to the first closing delimiter without a backslash before it, or else to
-// the last escaped one before the text stops (NUL or ill-formed UTF-8). In
+// the last escaped one before the text ends. In
 // the parenthesized form an opening parenthesis without a backslash before it
 // stops the text.
 int32_t match_link_title(const unsigned char *input) {
@@ -39,12 +38,10 @@ int32_t match_link_title(const unsigned char *input) {
     } else if (c == stray && stray != 0) {
       if (!escaped) return last;
       i++;
-    } else if (c >= 0x01 && c < 0x80) {
-      i++;
+    } else if (c == 0) {
+      return last;
     } else {
-      int32_t len = c ? u8_seq_length(input + i) : 0;
-      if (len == 0) return last;
-      i += len;
+      i++;
     }
   }
 }

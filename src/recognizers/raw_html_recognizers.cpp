@@ -4,7 +4,6 @@
 // length of their body only; the inline parser accounts for the terminator.
 #include "recognizers/byte_classes.h"
 #include "recognizers/recognizers.h"
-#include "recognizers/utf8_sequence.h"
 
 namespace orvel {
 
@@ -20,14 +19,13 @@ int32_t match_comment_rest(const unsigned char *input) {
       if (p[1] == '-') return p[2] == '>' ? (int32_t)(p + 3 - input) : 0;
       p++;
     }
-    int32_t len = u8_char_length(p);
-    if (len == 0) return 0;
-    p += len;
+    if (*p == 0) return 0;
+    p++;
   }
 }
 
-// Length of the well-formed text in front of the first occurrence of the
-// ASCII terminator, or of all of it when the terminator never comes. The body
+// Length of the text in front of the first occurrence of the ASCII
+// terminator, or of all of it when the terminator never comes. The body
 // of a processing instruction or CDATA section ends at the FIRST terminator,
 // so "<?a?> b ?>" is "<?a?>" followed by text.
 static int32_t body_before(const unsigned char *input, const char *terminator) {
@@ -38,9 +36,8 @@ static int32_t body_before(const unsigned char *input, const char *terminator) {
       while (terminator[i] && p[i] == (unsigned char)terminator[i]) i++;
       if (!terminator[i]) break;
     }
-    int32_t len = u8_char_length(p);
-    if (len == 0) break;
-    p += len;
+    if (*p == 0) break;
+    p++;
   }
   return (int32_t)(p - input);
 }
@@ -48,18 +45,11 @@ static int32_t body_before(const unsigned char *input, const char *terminator) {
 // After "<?": the body, up to the first "?>".
 int32_t match_instruction_rest(const unsigned char *input) { return body_before(input, "?>"); }
 
-// After "<!": `[A-Z]+ space_byte U[^>]*`.
+// After "<!": `[A-Za-z][^>]*`.
 int32_t match_declaration_rest(const unsigned char *input) {
-  const unsigned char *p = input;
-  while (*p >= 'A' && *p <= 'Z') p++;
-  if (p == input || !byte_in(*p, RB_SPACE)) return 0;
-  p++;
-  for (;;) {
-    if (*p == '>') break;
-    int32_t len = u8_char_length(p);
-    if (len == 0) break;
-    p += len;
-  }
+  if (!byte_in(input[0], RB_LETTER)) return 0;
+  const unsigned char *p = input + 1;
+  while (*p != '>' && *p != 0) p++;
   return (int32_t)(p - input);
 }
 

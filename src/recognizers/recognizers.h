@@ -8,8 +8,10 @@
 // `match_html_block_tag_line` return a small number naming what was found.
 // When several prefixes match, the longest one decides. Recognizers read
 // left to right in one pass, never past the first NUL, allocate nothing and
-// keep no state. Bytes from 0x80 are admitted only inside well-formed UTF-8;
-// an ill-formed sequence ends a match as if the input ended there.
+// keep no state. Wherever a pattern admits "any character except ...", a
+// byte from 0x80 is such a character whether or not it belongs to
+// well-formed UTF-8: input is repaired (if at all) when it is shown, and
+// an ill-formed byte must not change how the text around it is read.
 #pragma once
 
 #include <stdint.h>
@@ -65,7 +67,7 @@ int32_t match_element_tag(const unsigned char *input);
 int32_t match_comment_rest(const unsigned char *input);
 // After "<?": body of a processing instruction, without "?>" (0 = empty).
 int32_t match_instruction_rest(const unsigned char *input);
-// After "<!": body of a declaration, without ">".
+// After "<!": `[A-Za-z][^>]*`, the body of a declaration without ">".
 int32_t match_declaration_rest(const unsigned char *input);
 // After "<![": "CDATA[" plus the body, without "]]>".
 int32_t match_cdata_rest(const unsigned char *input);

@@ -180,20 +180,15 @@ void render_code_span(orvel_renderer *renderer, orvel_node *node, bool allow_wra
 }
 
 // A link whose text is its URL (without "mailto:") and which has a scheme
-// and no title is written as an autolink. The link's text is merged into
-// its first child first.
-bool is_autolink(orvel_node *link) {
+// and no title is written as an autolink. Its text may be split over several
+// adjacent text nodes; anything else after it would be lost in that form.
+bool is_autolink(const orvel_node *link) {
   const unsigned char *url = link->as.link.url;
   if (!url || match_uri_scheme(url) == 0) return false;
   if (link->as.link.title && link->as.link.title[0]) return false;
-  orvel_node *text = link->first_child;
-  if (!text) return false;
-  orvel_consolidate_text_nodes(text);
-  // Anything after the text would be lost in the autolink form.
-  if (text->type != ORVEL_NODE_TEXT || !text->literal || text->next) return false;
   const char *target = reinterpret_cast<const char *>(url);
   if (strncmp(target, mailto_prefix, mailto_length) == 0) target += mailto_length;
-  return strcmp(target, reinterpret_cast<const char *>(text->literal)) == 0;
+  return children_spell_text(link, reinterpret_cast<const unsigned char *>(target), strlen(target));
 }
 
 void render_link_tail(orvel_renderer *renderer, orvel_node *node, bool title_may_wrap) {

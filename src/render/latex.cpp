@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/slice.h"
 #include "recognizers/recognizers.h"
 #include "render/latex_writer.h"
 #include "render/text_renderer.h"
@@ -110,31 +109,19 @@ static int enter_link(orvel_renderer *renderer, latex_writer_state *state, orvel
     write_raw_text(renderer, "}{");
     return 1;
   }
-  orvel_slice slice = orvel_slice_make(url, url_length);
-  if (url_length == 0 || match_at(match_uri_scheme, &slice, 0) == 0) {
+  if (url_length == 0 || match_uri_scheme(url) == 0) {
     write_raw_text(renderer, "{");
     return 1;
   }
   const unsigned char *title = link->as.link.title;
-  if (title && title[0]) {
-    write_raw_text(renderer, "\\href{");
-    write_text(renderer, url, false, ESCAPE_URL);
-    write_raw_text(renderer, "}{");
-    return 1;
-  }
-  orvel_consolidate_text_nodes(link->first_child);
-  const orvel_node *text = link->first_child;
-  if (!text) {
+  bool has_title = title && title[0];
+  if (!has_title && !link->first_child) {
     write_raw_text(renderer, "{");
     return 1;
   }
   bool is_mailto = url_length >= 7 && strncmp(reinterpret_cast<const char *>(url), "mailto:", 7) == 0;
   int32_t skip = is_mailto ? 7 : 0;
-  bool text_is_url = text->literal_length == url_length - skip &&
-                     (text->literal_length == 0 ||
-                      strncmp(reinterpret_cast<const char *>(text->literal), reinterpret_cast<const char *>(url + skip),
-                              static_cast<size_t>(text->literal_length)) == 0);
-  if (!text_is_url) {
+  if (has_title || !children_spell_text(link, url + skip, static_cast<size_t>(url_length - skip))) {
     write_raw_text(renderer, "\\href{");
     write_text(renderer, url, false, ESCAPE_URL);
     write_raw_text(renderer, "}{");

@@ -21,19 +21,12 @@ void request_blank_line(orvel_renderer *renderer) {
   if (renderer->pending_newlines < 2) renderer->pending_newlines = 2;
 }
 
-// Appends a code point as UTF-8. U+FFFE and U+FFFF keep their three-byte
-// forms: the output must stay well-formed UTF-8.
 static void append_code_point(orvel_strbuf *output, int32_t c) {
-  if (c < 0x80) {
-    orvel_strbuf_append_byte(output, c);
-    return;
+  if (c < 0x80 && c >= 0) {
+    orvel_strbuf_append_byte(output, static_cast<unsigned char>(c));
+  } else {
+    utf8_append_code_point(c, output);
   }
-  if (c == 0xFFFE || c == 0xFFFF) {
-    const unsigned char bytes[3] = {0xEF, 0xBF, static_cast<unsigned char>(c == 0xFFFE ? 0xBE : 0xBF)};
-    orvel_strbuf_append(output, bytes, 3);
-    return;
-  }
-  utf8_append_code_point(c, output);
 }
 
 void write_raw(orvel_renderer *renderer, const char *text) {
@@ -182,6 +175,21 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, 
     }
     i += n;
   }
+}
+
+bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length) {
+  const orvel_node *child = node->first_child;
+  if (!child) return false;
+  size_t matched = 0;
+  for (; child; child = child->next) {
+    if (child->type != ORVEL_NODE_TEXT) return false;
+    size_t piece = child->literal ? static_cast<size_t>(child->literal_length) : 0;
+    if (piece > length - matched || (piece > 0 && memcmp(child->literal, expected + matched, piece) != 0)) {
+      return false;
+    }
+    matched += piece;
+  }
+  return matched == length;
 }
 
 static void write_text_member(orvel_renderer *renderer, const unsigned char *text, bool wrap,

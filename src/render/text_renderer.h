@@ -132,6 +132,11 @@ inline const unsigned char *text_or_empty(const unsigned char *text) {
   return text != nullptr ? text : reinterpret_cast<const unsigned char *>("");
 }
 
+// Whether the children of node are text nodes only whose texts, read one
+// after another, spell exactly the length bytes at expected. Adjacent text
+// runs are compared in place: the tree is never merged or changed.
+bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length);
+
 // Appends text unchanged and advances the column by its byte count; no
 // prefix, no flushing, no wrapping. For escape sequences.
 void write_raw(orvel_renderer *renderer, const char *text);

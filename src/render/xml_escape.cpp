@@ -41,8 +41,6 @@ constexpr xml_code_table make_xml_escape_codes() {
 
 constexpr xml_code_table xml_escape_codes = make_xml_escape_codes();
 
-const unsigned char replacement_character[3] = {0xEF, 0xBF, 0xBD};
-
 }  // namespace
 
 void escape_xml_text(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length) {
@@ -93,7 +91,7 @@ void escape_xml_text(orvel_strbuf *buffer, const unsigned char *bytes, int32_t l
     if (replacement) {
       orvel_strbuf_append_cstr(buffer, replacement);
     } else {
-      orvel_strbuf_append(buffer, replacement_character, 3);
+      utf8_append_replacement(buffer);
     }
     i += skip;
     run_start = i;
