@@ -2,11 +2,11 @@
 // Parser faults found against other engines, each pinned by the smallest
 // document that showed it: list tightness around thematic breaks, 0.30
 // declarations, the emphasis opener floors, escapes and references in link
-// parts, definitions before "---", positions of links over lines, ill-formed
-// UTF-8 read as characters and repaired without losing text, the encoding
-// of every code point, saturating line numbers and the data URLs let through
-// by the safe filter. Ends with the property that every writer gives
-// well-formed UTF-8.
+// parts, definitions before "---", form feeds as text, positions of links
+// over lines, ill-formed UTF-8 read as characters and repaired without
+// losing text, the encoding of every code point, saturating line numbers and
+// the data URLs let through by the safe filter. Ends with the property that
+// every writer gives well-formed UTF-8.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -62,6 +62,13 @@ TEST(ParserFaults, BlockStructure) {
       {"a lazy line after a definition loses its indentation", ">[a]:a\n a\n", 0,
        "<blockquote>\n<p>a</p>\n</blockquote>\n"},
       {"lazy line in a list item", "- [a]:a\n\ta\n", 0, "<ul>\n<li>a</li>\n</ul>\n"},
+      // A form feed or vertical tab is text, not a blank: only spaces and
+      // tabs are stripped around lines and follow list markers.
+      {"form feed before a line ending", "a\f\nb\n", 0, "<p>a\f\nb</p>\n"},
+      {"a line of a form feed", "a\n\f\nb\n", 0, "<p>a\n\f\nb</p>\n"},
+      {"vertical tab at the end of a paragraph", "a\v\n", 0, "<p>a\v</p>\n"},
+      {"form feed at the end of a heading", "# a\f\n", 0, "<h1>a\f</h1>\n"},
+      {"form feed after a list marker", "1.\fx\n-\fy\n", 0, "<p>1.\fx\n-\fy</p>\n"},
       {"a doctype in lower case starts an HTML block", "<!doctype html>\n", ORVEL_OPT_RAW_HTML, "<!doctype html>\n"},
       {"any ASCII letter after <! does", "<!x\ny>\nz\n", ORVEL_OPT_RAW_HTML, "<!x\ny>\n<p>z</p>\n"},
       {"a digit after <! does not", "<!1>\n", ORVEL_OPT_RAW_HTML, "<p>&lt;!1&gt;</p>\n"},

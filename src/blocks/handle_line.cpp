@@ -44,15 +44,20 @@ orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t 
 void strip_closing_hashes(orvel_slice *line) {
   const unsigned char *bytes = line->bytes;
   int32_t n = line->length;
-  while (n > 0 && ascii_is_space(bytes[n - 1])) n--;
+  // Only spaces and tabs around the closing sequence are blanks.
+  while (n > 0 && (is_space_or_tab(bytes[n - 1]) || is_line_end(bytes[n - 1]))) n--;
   int32_t run_start = n;
   while (run_start > 0 && bytes[run_start - 1] == '#') run_start--;
   if (run_start < n && run_start > 0 && is_space_or_tab(bytes[run_start - 1])) {
     n = run_start - 1;
-    while (n > 0 && ascii_is_space(bytes[n - 1])) n--;
+    while (n > 0 && is_space_or_tab(bytes[n - 1])) n--;
   }
   line->length = n;
 }
+
+// What may follow a list marker: a space, a tab or the line's end (a form
+// feed or vertical tab is not blank).
+static bool is_blank_or_line_end(unsigned char c) { return is_space_or_tab(c) || is_line_end(c); }
 
 // Whether nothing but spaces and tabs lies between i and the line's end.
 static bool only_blanks_from(const unsigned char *bytes, int32_t i) {
@@ -72,7 +77,7 @@ static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, cons
   int32_t marker_length;
 
   *record = orvel_list_data{};
-  if ((c == '*' || c == '+' || c == '-') && ascii_is_space(bytes[pos + 1])) {
+  if ((c == '*' || c == '+' || c == '-') && is_blank_or_line_end(bytes[pos + 1])) {
     if (interrupts_paragraph) {
       // An empty item cannot interrupt a paragraph.
       if (only_blanks_from(bytes, pos + 1)) return false;
@@ -90,7 +95,7 @@ static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, cons
       digits++;
     }
     unsigned char delim = bytes[pos + digits];
-    if ((delim != '.' && delim != ')') || !ascii_is_space(bytes[pos + digits + 1])) return false;
+    if ((delim != '.' && delim != ')') || !is_blank_or_line_end(bytes[pos + digits + 1])) return false;
     if (interrupts_paragraph) {
       if (start != 1 || only_blanks_from(bytes, pos + digits + 1)) return false;
     }
@@ -106,12 +111,12 @@ static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, cons
   int32_t marker_indent = parser->indent_cols;
   consume_to(parser, line, pos + marker_length);
   int32_t saved_pos = parser->byte_pos;
-  int32_t saved_col = parser->visual_col;
+  int64_t saved_col = parser->visual_col;
   bool saved_split = parser->tab_split;
   while (parser->visual_col - saved_col <= 5 && is_space_or_tab(bytes[parser->byte_pos])) {
     consume_columns(parser, line, 1, true);
   }
-  int32_t spaces = parser->visual_col - saved_col;
+  int32_t spaces = static_cast<int32_t>(parser->visual_col - saved_col);
   if (spaces >= 1 && spaces <= 4 && !is_line_end(bytes[parser->byte_pos])) {
     record->content_indent = marker_length + spaces;
   } else {

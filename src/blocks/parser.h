@@ -36,11 +36,13 @@ struct orvel_parser {
   orvel_node *tip;          // deepest open block
   int32_t line_counter;     // lines handled; 1-based number of the current line
   int32_t byte_pos;         // byte offset reached in the current line
-  int32_t visual_col;       // column reached, tab stops every 4 columns
+  // Columns are 64-bit: a line of tabs counts four per byte, more than 32
+  // bits hold for the longest line.
+  int64_t visual_col;       // column reached, tab stops every 4 columns
   int32_t nonblank_pos;     // first byte at or after byte_pos that is not space/tab
-  int32_t nonblank_col;     // column of nonblank_pos
+  int64_t nonblank_col;     // column of nonblank_pos
   int32_t break_scan_floor; // no thematic break starts below this offset
-  int32_t indent_cols;      // nonblank_col - visual_col
+  int32_t indent_cols;      // nonblank_col - visual_col, at most INT32_MAX
   bool line_is_blank;
   bool tab_split;           // the last advance stopped inside a tab
   orvel::orvel_strbuf line_buf;    // current line plus one line feed
@@ -83,7 +85,7 @@ void release_raw_text(orvel_parser *parser);
 void drop_raw_text(orvel_node *block);
 
 // Columns a tab advances from a column, with tab stops every 4 columns.
-inline int32_t tab_width_at(int32_t column) { return 4 - (column % 4); }
+inline int32_t tab_width_at(int64_t column) { return 4 - static_cast<int32_t>(column % 4); }
 
 // Finds the first byte at or after byte_pos that is not a space or tab,
 // and sets indent_cols and line_is_blank from it. Inline: it runs for
@@ -92,7 +94,7 @@ inline void locate_nonblank(orvel_parser *parser, const orvel_slice *line) {
   if (parser->nonblank_pos <= parser->byte_pos) {
     // Recompute from the current position; otherwise the last answer holds.
     int32_t pos = parser->byte_pos;
-    int32_t col = parser->visual_col;
+    int64_t col = parser->visual_col;
     const unsigned char *bytes = line->bytes;
     for (;;) {
       unsigned char c = bytes[pos];
@@ -109,7 +111,8 @@ inline void locate_nonblank(orvel_parser *parser, const orvel_slice *line) {
     parser->nonblank_pos = pos;
     parser->nonblank_col = col;
   }
-  parser->indent_cols = parser->nonblank_col - parser->visual_col;
+  int64_t indent = parser->nonblank_col - parser->visual_col;
+  parser->indent_cols = indent < INT32_MAX ? static_cast<int32_t>(indent) : INT32_MAX;
   unsigned char c = line->bytes[parser->nonblank_pos];
   parser->line_is_blank = (c == '\n' || c == '\r');
 }

@@ -44,9 +44,8 @@ static bool terminator_at(const inline_scan_state *state, int32_t pos, const cha
 // processing instruction whose opening ends at body_start: the body measures
 // from there and must be followed by terminator. The recognizers measure the
 // body and leave the terminator to us. A body not followed by its terminator
-// ran into the end of the text (so no later construct of that kind can end
-// either) or into ill-formed UTF-8 or a NUL, which no construct may contain.
-// The kind is then not tried again in this text, so that each of the three
+// ran into the end of the text, so no later construct of that kind can end
+// either. The kind is then not tried again in this text, so that each of the three
 // is scanned to its stopping point at most once. An empty body counts only
 // where the construct allows one.
 static int32_t match_terminated_html(inline_scan_state *state, int32_t p, int32_t body_start, orvel_recognizer body,

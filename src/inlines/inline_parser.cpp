@@ -48,7 +48,12 @@ void setup_inline_scan(inline_scan_state *state, orvel_mem_allocator *allocator,
 
 void begin_inline_block(inline_scan_state *state, orvel_node *block) {
   state->text = orvel_slice_make(block->literal, block->literal != nullptr ? block->literal_length : 0);
-  orvel_slice_trim_end(&state->text);
+  // The final line ending and spaces or tabs are not content; other ASCII
+  // whitespace is.
+  while (state->text.length > 0 && (is_space_or_tab(state->text.bytes[state->text.length - 1]) ||
+                                    is_line_end(state->text.bytes[state->text.length - 1]))) {
+    state->text.length--;
+  }
   state->html_skip_flags = 0;
   state->current_line = block->start_line;
   state->cursor_pos = 0;
@@ -183,9 +188,10 @@ orvel_node *on_text_run(inline_scan_state *state, int options) {
   while (end < length && table[text[end]] == 0) end++;
   state->work_steps += end - start;
   int32_t kept = end;
-  // Spaces before a line ending belong to the break, not to the text.
+  // Spaces and tabs before a line ending belong to the break, not to the
+  // text; a form feed or vertical tab is text.
   if (end < length && is_line_end(text[end])) {
-    while (kept > start && ascii_is_space((char)text[kept - 1])) kept--;
+    while (kept > start && is_space_or_tab(text[kept - 1])) kept--;
   }
   state->cursor_pos = end;
   return append_plain_text(state, start, end - 1, text + start, kept - start);
