@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Rendering to CommonMark and parsing the result again gives the same HTML,
-// for every conformance example, without wrapping and at width 30.
+// for every conformance example, without wrapping and at width 30, with no
+// exception.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "core/utf8.h"
 #include "orvel.h"
 #include "support/examples.h"
+#include "support/gfm_documents.h"
+#include "support/gfm_examples.h"
 #include "support/validated_utf8.h"
 
 using namespace orvel;
@@ -25,48 +28,24 @@ std::string take(char *text) {
 
 // Wrapping moves line ends, so where width is set soft breaks are compared
 // as the spaces they stand for.
-std::string to_html(const std::string &markdown, int width = 0) {
+std::string to_html(const std::string &markdown, int width = 0, int options = ::options) {
   orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
   std::string html = take(orvel_render_html(doc, width > 0 ? options | ORVEL_OPT_NO_BREAKS : options));
   orvel_node_free(doc);
   return html;
 }
 
-std::string to_commonmark(const std::string &markdown, int width) {
+std::string to_commonmark(const std::string &markdown, int width, int options = ::options) {
   orvel_node *doc = orvel_parse_document(markdown.data(), markdown.size(), options);
   std::string text = take(orvel_render_commonmark(doc, options, width));
   orvel_node_free(doc);
   return text;
 }
 
-// Examples whose tree the writer's rules cannot express, with the reason.
-struct known_difference {
-  int number;
-  bool only_when_wrapping;
-  const char *reason;
-};
-const char multi_line_heading[] = "a heading is written on one line: its soft breaks become spaces";
-const char end_list_comment[] = "two lists in a row are kept apart by an HTML comment, which the HTML shows";
-const char space_run[] = "wrapped text and code spans write a run of spaces as one space";
-const known_difference known_differences[] = {
-    {81, false, multi_line_heading}, {82, false, multi_line_heading}, {95, false, multi_line_heading},
-    {297, false, end_list_comment},  {301, false, end_list_comment},  {302, false, end_list_comment},
-    {304, true, space_run},          {334, true, space_run},          {335, true, space_run},
-    {337, true, space_run},          {640, true, space_run},          {652, true, space_run},
-};
-
-bool is_known_difference(int number, int width) {
-  for (const known_difference &known : known_differences) {
-    if (known.number == number && (width > 0 || !known.only_when_wrapping)) return true;
-  }
-  return false;
-}
-
 TEST(CommonMarkRoundTrip, ConformanceExamples) {
   int checked = 0;
   for (const commonmark_example &example : load_commonmark_examples()) {
     for (int width : {0, 30}) {
-      if (is_known_difference(example.number, width)) continue;
       std::string html = to_html(example.markdown, width);
       std::string written = to_commonmark(example.markdown, width);
       EXPECT_EQ(to_html(written, width), html) << "example " << example.number << " width " << width << "\nmarkdown:\n"
@@ -74,7 +53,82 @@ TEST(CommonMarkRoundTrip, ConformanceExamples) {
       checked++;
     }
   }
-  EXPECT_EQ(checked, 2 * 652 - 6 - 12);
+  EXPECT_EQ(checked, 2 * 652);
+}
+
+// Inputs whose trees were written so that they read back differently:
+// escapes that became live, wrapping that started blocks, markers and
+// delimiters that changed meaning. Each round-trips at every width.
+TEST(CommonMarkRoundTrip, HostileInputs) {
+  std::string every_backtick_run = "`````````````````````````````````` ";
+  for (int n = 1; n <= 32; n++) every_backtick_run += std::string(static_cast<size_t>(n), '`') + " x ";
+  every_backtick_run += "``````````````````````````````````";
+  const std::string cases[] = {
+      "[a](javascript&amp;#58;alert(1))",
+      "[a](/u \"&amp;#58;\")",
+      every_backtick_run + " <img src=x onerror=alert(1)>",
+      "aaaa <script>x</script> bbbb <div> cc",
+      "Use the flag -x - it helps a lot.",
+      "aaaa = bbbbbbbb",
+      "aa 1. bb 2) cc + dd ~~~ ee ``` ff # gg > hh *** ii ___ jj",
+      "a `code  with   spaces  and words` b",
+      "a\n    <div>\\<img src=x onerror=alert(1)//\\>",
+      "a\n    <td>",
+      "**_x_**",
+      "_**x**_ *_x_* **__x__**",
+      "a***b***c a**_b_**c",
+      "Heading\nwith a break\n===",
+      "a\\\nb\n---",
+      "a&#32;\\\nb",
+      "\\\nfoo",
+      "> <div>\n>\n> a",
+      "- - a\n\n  b",
+      "- - *",
+      "- <div>\n  x",
+      "-\n     </div>",
+      "\\~~~\n\n\\```",
+      "\f",
+      "\f\na",
+      "``` \\&amp; \\* \\`\nx\n```",
+      "~~~ \\&amp;\nx\n~~~",
+      "*\n\n* a",
+      "&#xFEFF;a",
+      "*&ThickSpace;*",
+      "[<mailto:>]()",
+      "<http://x>y <a@b.c> [http://x](http://x \"t\")",
+      "a\tb\t\n\tc",
+      "a&#9;\n&#32;b",
+      "- a\n- b\n\n<!-- -->\n\n- c",
+      "1. a\n1. b\n\n<!-- -->\n\n1. c",
+  };
+  for (const std::string &markdown : cases) {
+    for (int width : {0, 1, 5, 16, 30}) {
+      std::string written = to_commonmark(markdown, width);
+      EXPECT_EQ(to_html(written, width), to_html(markdown, width))
+          << "width " << width << "\nmarkdown:\n" << markdown << "\nwritten:\n" << written;
+    }
+  }
+}
+
+// Deep containers: the lines of a paragraph after its first are lazy
+// continuation lines, so that the output grows with the input, not with
+// depth times lines.
+TEST(CommonMarkRoundTrip, DeepContainersStayLinear) {
+  const int depth = 20000;
+  for (const char *marker : {">", "- ", "1. "}) {
+    std::string markdown;
+    for (int i = 0; i < depth; i++) markdown += marker;
+    markdown += " a";
+    for (int i = 0; i < depth; i++) markdown += "\nb";
+    markdown += "\n";
+    std::string written = to_commonmark(markdown, 0);
+    EXPECT_LT(written.size(), 4 * markdown.size()) << marker;
+  }
+  std::string small;
+  for (int i = 0; i < 50; i++) small += "> - ";
+  small += "a\nb\nc\n";
+  EXPECT_EQ(to_html(to_commonmark(small, 0)), to_html(small));
+  EXPECT_EQ(to_html(to_commonmark(small, 3), 3), to_html(small, 3));
 }
 
 // Ill-formed UTF-8 in the tree is written as U+FFFD and the text after it
@@ -96,6 +150,22 @@ TEST(CommonMarkRoundTrip, IllFormedUtf8IsReplacedNotDropped) {
       std::string expected = to_html(validated(markdown), width);
       std::string written = to_commonmark(markdown, width);
       EXPECT_EQ(to_html(written, width), expected) << "width " << width << "\nwritten:\n" << written;
+    }
+  }
+}
+
+// Documents using every extension read back the same with the same bits.
+TEST(CommonMarkRoundTrip, ExtensionDocuments) {
+  std::vector<std::pair<std::string, int>> documents;
+  for (const std::string &markdown : gfm_documents()) documents.push_back({markdown, ORVEL_OPT_GFM | options});
+  for (const gfm_example &example : load_gfm_examples()) documents.push_back({example.markdown, example.options});
+  ASSERT_GT(documents.size(), 40u);
+  for (const auto &[markdown, bits] : documents) {
+    for (int width : {0, 30}) {
+      std::string html = to_html(markdown, width, bits);
+      std::string written = to_commonmark(markdown, width, bits);
+      EXPECT_EQ(to_html(written, width, bits), html) << "options " << bits << " width " << width << "\nmarkdown:\n"
+                                                      << markdown << "\nwritten:\n" << written;
     }
   }
 }

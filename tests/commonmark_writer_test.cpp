@@ -59,31 +59,31 @@ TEST(CommonMarkWriter, Blocks) {
   orvel_node *heading = node(ORVEL_NODE_HEADING, {text("Title")});
   orvel_node_set_heading_level(heading, 2);
   EXPECT_EQ(commonmark(doc({heading})), "## Title\n");
-  EXPECT_EQ(commonmark(doc({para({text("Hello "), node(ORVEL_NODE_EMPH, {text("world")})})})), "Hello *world*\n");
+  EXPECT_EQ(commonmark(doc({para({text("Hello "), node(ORVEL_NODE_EMPH, {text("world")})})})), "Hello _world_\n");
   EXPECT_EQ(commonmark(doc({para({text("a")}), node(ORVEL_NODE_THEMATIC_BREAK), para({text("b")})})),
-            "a\n\n-----\n\nb\n");
+            "a\n\n___\n\nb\n");
   EXPECT_EQ(commonmark(doc({node(ORVEL_NODE_BLOCK_QUOTE, {para({text("a")}), para({text("b")})}), para({text("c")})})),
             "> a\n> \n> b\n\nc\n");
-  EXPECT_EQ(commonmark(doc({para({node(ORVEL_NODE_EMPH, {node(ORVEL_NODE_EMPH, {text("x")})})})})), "*_x_*\n");
+  EXPECT_EQ(commonmark(doc({para({node(ORVEL_NODE_EMPH, {node(ORVEL_NODE_EMPH, {text("x")})})})})), "_*x*_\n");
 }
 
 TEST(CommonMarkWriter, Lists) {
   EXPECT_EQ(commonmark(doc({list(ORVEL_LIST_BULLET, 0, true, {item("a")}), list(ORVEL_LIST_BULLET, 0, true, {item("b")})})),
-            "  - a\n\n<!-- end list -->\n\n  - b\n");
-  EXPECT_EQ(commonmark(doc({list(ORVEL_LIST_ORDERED, 9, true, {item("a"), item("b")})})), "9.  a\n10. b\n");
-  EXPECT_EQ(commonmark(doc({list(ORVEL_LIST_BULLET, 0, false, {item("a"), item("b")})})), "  - a\n\n  - b\n");
+            "- a\n\n* b\n");
+  EXPECT_EQ(commonmark(doc({list(ORVEL_LIST_ORDERED, 9, true, {item("a"), item("b")})})), "9. a\n10. b\n");
+  EXPECT_EQ(commonmark(doc({list(ORVEL_LIST_BULLET, 0, false, {item("a"), item("b")})})), "- a\n\n- b\n");
   // Continuation lines are indented by the marker width, also under an
   // item that follows nested lists.
   orvel_node *outer = list(ORVEL_LIST_ORDERED, 99, true,
                            {node(ORVEL_NODE_ITEM, {para({text("a")}), list(ORVEL_LIST_ORDERED, 1, true, {item("b")})}),
                             node(ORVEL_NODE_ITEM, {para({text("c"), node(ORVEL_NODE_LINEBREAK), text("d")})})});
-  EXPECT_EQ(commonmark(doc({outer})), "99. a\n    1.  b\n100. c  \n     d\n");
+  EXPECT_EQ(commonmark(doc({outer})), "99. a\n    1. b\n100. c\\\nd\n");
   // Item numbers stop at nine digits, the longest marker a list may have.
   EXPECT_EQ(commonmark(doc({list(ORVEL_LIST_ORDERED, 999999999, true, {item("a"), item("b")})})),
             "999999999. a\n999999999. b\n");
   // A blank line before a tight list is kept.
   EXPECT_EQ(commonmark(doc({para({text("p")}), list(ORVEL_LIST_BULLET, 0, true, {item("a"), item("b")})})),
-            "p\n\n  - a\n  - b\n");
+            "p\n\n- a\n- b\n");
 }
 
 TEST(CommonMarkWriter, TextEscaping) {
@@ -101,7 +101,7 @@ TEST(CommonMarkWriter, TextEscaping) {
       {"# <a> [b] `c` \\ !", 0, "\\# \\<a\\> \\[b\\] \\`c\\` \\\\ \\!\n"},
       {"AT&T", 0, "AT\\&T\n"},
       {"a & b", 0, "a & b\n"},
-      {"a\tb", 0, "a&#9;b\n"},
+      {"a\tb", 0, "a\tb\n"}, {"\tb ", 0, "&#9;b&#x20;\n"},
       {"a -- b... \"q\" 'r'", 0, "a -- b... \"q\" 'r'\n"},
       {"a -- b... \"q\" 'r'", ORVEL_OPT_SMART_PUNCT, "a \\-- b\\.\\.. \\\"q\\\" \\'r\\'\n"},
       {"\xC3\xA9\xEF\xBF\xBF", 0, "\xC3\xA9\xEF\xBF\xBF\n"},
@@ -119,9 +119,9 @@ TEST(CommonMarkWriter, CodeSpansAndBlocks) {
   EXPECT_EQ(commonmark(doc({literal(ORVEL_NODE_CODE_BLOCK, "````\n")})), "````` \n````\n`````\n");
   orvel_node *block = literal(ORVEL_NODE_CODE_BLOCK, "x\n");
   orvel_node_set_fence_info(block, "a`b");
-  EXPECT_EQ(commonmark(doc({block})), "~~~ a`b\nx\n~~~\n");
+  EXPECT_EQ(commonmark(doc({block})), "~~~ a\\`b\nx\n~~~\n");
   EXPECT_EQ(commonmark(doc({node(ORVEL_NODE_BLOCK_QUOTE, {literal(ORVEL_NODE_CODE_BLOCK, "a\n\nb\n")})})),
-            "> \n> \n> ``` \n> a\n> \n> b\n> ```\n");
+            "> ``` \n> a\n> \n> b\n> ```\n");
 }
 
 TEST(CommonMarkWriter, Links) {
@@ -138,6 +138,12 @@ TEST(CommonMarkWriter, Links) {
       {ORVEL_NODE_LINK, "a b)(<`\\", "\"<x>`\\", "t", "[t](a%20b\\)\\(\\<\\`\\\\ \"\\\"\\<x\\>\\`\\\\\")\n"},
       {ORVEL_NODE_IMAGE, "abc:def", nullptr, "abc:def", "![abc:def](abc:def)\n"},
       {ORVEL_NODE_LINK, "", nullptr, "x", "[x]()\n"},
+      // Text that would not read back as the same autolink is bracketed.
+      {ORVEL_NODE_LINK, "http://x><img src=x onerror=alert(1)>", nullptr, "http://x><img src=x onerror=alert(1)>",
+       "[http://x\\>\\<img src=x onerror=alert(1)\\>](http://x\\>\\<img%20src=x%20onerror=alert\\(1\\)\\>)\n"},
+      {ORVEL_NODE_LINK, "mailto:", nullptr, "mailto:", "<mailto:>\n"},
+      {ORVEL_NODE_LINK, "mailto:a b@c.d", nullptr, "a b@c.d", "[a b@c.d](mailto:a%20b@c.d)\n"},
+      {ORVEL_NODE_LINK, "a&amp;b", "&", "x", "[x](a&amp;amp;b \"&amp;\")\n"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(commonmark(doc({para({link(c.type, c.url, c.title, {text(c.link_text)})})})), c.expected) << c.url;
@@ -156,7 +162,7 @@ TEST(CommonMarkWriter, ReadsSplitLinkTextWithoutChangingTheTree) {
     const char *expected;
   } cases[] = {
       {orvel_render_commonmark, "<http://x.y>\n"},
-      {orvel_render_latex, "\\url{http://x.y}\n"},
+      {orvel_render_latex, "\\leavevmode\\url{http://x.y}\n"},
   };
   for (const auto &c : cases) {
     orvel_node *first = text("http://");
@@ -177,13 +183,18 @@ TEST(CommonMarkWriter, BreaksAndWidth) {
     return doc({para({text("aaa bbb"), node(ORVEL_NODE_SOFTBREAK), text("ccc ddd")})});
   };
   EXPECT_EQ(commonmark(paragraph()), "aaa bbb\nccc ddd\n");
-  EXPECT_EQ(commonmark(paragraph(), ORVEL_OPT_HARD_BREAKS, 4), "aaa bbb  \nccc ddd\n");
+  EXPECT_EQ(commonmark(paragraph(), ORVEL_OPT_HARD_BREAKS, 4), "aaa bbb\\\nccc ddd\n");
   EXPECT_EQ(commonmark(paragraph(), ORVEL_OPT_NO_BREAKS), "aaa bbb ccc ddd\n");
   EXPECT_EQ(commonmark(paragraph(), 0, 8), "aaa bbb\nccc ddd\n");
   EXPECT_EQ(commonmark(paragraph(), 0, 11), "aaa bbb ccc\nddd\n");
-  // Heading text never wraps.
-  orvel_node *heading = node(ORVEL_NODE_HEADING, {text("aaa bbb"), node(ORVEL_NODE_SOFTBREAK), text("ccc")});
-  EXPECT_EQ(commonmark(doc({heading}), 0, 4), "# aaa bbb ccc\n");
+  // Heading text never wraps; a heading with line breaks is written in
+  // setext form at levels 1 and 2, where it keeps them.
+  for (int level : {1, 2, 3}) {
+    orvel_node *heading = node(ORVEL_NODE_HEADING, {text("aaa bbb"), node(ORVEL_NODE_SOFTBREAK), text("ccc")});
+    orvel_node_set_heading_level(heading, level);
+    const char *expected[] = {"aaa bbb\nccc\n===\n", "aaa bbb\nccc\n---\n", "### aaa bbb ccc\n"};
+    EXPECT_EQ(commonmark(doc({heading}), 0, 4), expected[level - 1]);
+  }
 }
 
 }  // namespace
@@ -208,7 +219,7 @@ TEST(CommonMarkWriter, DeepNesting) {
   EXPECT_NE(std::string(xml).find(std::string(40, ' ') + "<list sourcepos="), std::string::npos);
   orvel_get_default_mem_allocator()->release(xml);
   std::string written = commonmark(root, 0, 30);
-  EXPECT_EQ(written.size(), 4u * depth + 2);
+  EXPECT_EQ(written.size(), 3u * depth + 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "orvel.h"
 #include "support/counting_allocator.h"
 #include "support/examples.h"
+#include "support/gfm_examples.h"
 
 namespace {
 
@@ -64,6 +65,29 @@ TEST(IncrementalFeed, EveryExampleInPiecesOfEverySize) {
       ASSERT_EQ(in_pieces(ex.markdown, piece), expected) << "example " << ex.number << ", pieces of " << piece;
     }
     EXPECT_EQ(through_file(ex.markdown), expected) << "example " << ex.number;
+  }
+}
+
+// The extension examples with their options, every piece size: HTML with
+// source positions shows the extension nodes, XML the positions of the rest.
+TEST(IncrementalFeed, ExtensionExamplesInPiecesOfEverySize) {
+  for (const gfm_example &ex : load_gfm_examples()) {
+    int options = ex.options | ORVEL_OPT_SOURCE_POS;
+    auto both = [options](orvel_node *document) {
+      char *html = orvel_render_html(document, options);
+      std::string out(html);
+      orvel_get_default_mem_allocator()->release(html);
+      return out + render(document);
+    };
+    std::string expected = both(orvel_parse_document(ex.markdown.data(), ex.markdown.size(), options));
+    for (size_t piece = 1; piece <= ex.markdown.size(); piece++) {
+      orvel_parser *parser = orvel_parser_new(options);
+      for (size_t pos = 0; pos < ex.markdown.size(); pos += piece)
+        orvel_parser_feed(parser, ex.markdown.data() + pos, std::min(piece, ex.markdown.size() - pos));
+      orvel_node *document = orvel_parser_finish(parser);
+      orvel_parser_free(parser);
+      ASSERT_EQ(both(document), expected) << ex.name << ", pieces of " << piece;
+    }
   }
 }
 

@@ -10,6 +10,9 @@
 #include "orvel.h"
 #include "support/examples.h"
 #include "support/external_tool.h"
+#include "support/gfm_documents.h"
+#include "support/gfm_examples.h"
+#include "support/gfm_trees.h"
 #include "support/render.h"
 
 namespace {
@@ -19,6 +22,7 @@ struct latex_case {
   std::string markdown;
   int options;
   int width;
+  orvel_node *(*tree)() = nullptr;  // rendered instead of the markdown when set
 };
 
 std::string render_latex(const std::string &markdown, int options = 0, int width = 0) {
@@ -77,7 +81,17 @@ void expect_pdflatex_compiles(const std::vector<latex_case> &cases) {
   ASSERT_TRUE(dir.ok());
   pdflatex_runner runner(dir);
   std::vector<std::string> bodies;
-  for (const latex_case &c : cases) bodies.push_back(render_latex(c.markdown, c.options, c.width));
+  for (const latex_case &c : cases) {
+    if (!c.tree) {
+      bodies.push_back(render_latex(c.markdown, c.options, c.width));
+      continue;
+    }
+    orvel_node *root = c.tree();
+    char *text = orvel_render_latex(root, c.options, c.width);
+    bodies.push_back(text);
+    orvel_get_default_mem_allocator()->release(text);
+    orvel_node_free(root);
+  }
 
   std::vector<std::pair<size_t, size_t>> pending = {{0, cases.size()}};
   while (!pending.empty()) {
@@ -146,7 +160,33 @@ TEST(LatexPdflatexConsumer, InputsThatOnceBrokeTheDocument) {
       {"run-in headings in quotes", "> #### a\n\n> b\n>\n> ##### c\n\n> > #### d\n> > <!-- -->\n", 0, 0},
       {"run-in heading before blocks", "> #### a\n> ***\n> ```\n> x\n> ```\n> - y\n", 0, 0},
       {"deep enumerate", "1. a\n   2. b\n      3. c\n         4. d\n", 0, 0},
+      {"control characters", "a\x7f b&#127; \x01\x1c\x1e\x1f\n\n# h\x0c\n\na\x0c\\\nb\n\n    c\x7f\x0c\n", 0, 0},
+      {"end spelled otherwise", "```\n\\end {verbatim}\n\\input{/etc/passwd}\n```\n", 0, 0},
+      {"run-in heading before a url", "#### 50%\n<http://x>\n\n##### 5%\n[a](http://y)\n", 0, 0},
+      {"deep lists", "- a\n  - b\n    - c\n      - d\n        - e\n          1. f\n             2. g\n", 0, 0},
+      {"deep lists and quotes", "> - > 1. > - > 1. > - > x\n", 0, 0},
+      {"deep ordered lists", "1. 2. 3. 4. 5. 6. 7. x\n", 0, 0},
+      {"254 nested emphases", std::string(254, '*') + "x" + std::string(254, '*') + "\n", 0, 0},
+      {"unsafe targets", "[a](run:/usr/bin/xcalc) ![b](/etc/x.png) [c](file:///etc/passwd)\n", 0, 0},
   });
+}
+
+// Every extension node, in parsed documents and in trees built through
+// the node functions, wide and deeply nested tables included.
+TEST(LatexPdflatexConsumer, ExtensionNodes) {
+  std::vector<latex_case> cases;
+  for (int width : {0, 20}) {
+    cases.push_back({"every extension", "", 0, width, gfm_trees::every_extension});
+    cases.push_back({"wide tables", "", 0, width, gfm_trees::wide_tables});
+    int count = 0;
+    for (const std::string &markdown : gfm_documents()) {
+      cases.push_back({"document " + std::to_string(count++), markdown, ORVEL_OPT_GFM, width});
+    }
+    for (const gfm_example &example : load_gfm_examples()) {
+      cases.push_back({"example " + example.name, example.markdown, example.options, width});
+    }
+  }
+  expect_pdflatex_compiles(cases);
 }
 
 }  // namespace

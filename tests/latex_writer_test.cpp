@@ -49,9 +49,9 @@ TEST(LatexWriter, RendersBlocksInlinesAndEscapes) {
       {"\xc2\xa0\xe2\x80\x93\xe2\x80\x94\xe2\x80\x98\xe2\x80\x99\xe2\x80\x9c\xe2\x80\x9d\xe2\x80\xa6\n", 0, 0,
        "~-----`'``''\\ldots{}\n"},
       {"[x](#sec) [x](page) [x](http://a \"t\") [y](http://a)\n", 0, 0,
-       "\\protect\\hyperlink{sec}{x} {x} \\href{http://a}{x} \\href{http://a}{y}\n"},
+       "\\leavevmode\\protect\\hyperlink{sec}{x} {x} \\href{http://a}{x} \\href{http://a}{y}\n"},
       {"<http://a.b/c_d> <me@x.org>\n", 0, 0,
-       "\\url{http://a.b/c_d} \\href{mailto:me@x.org}\\nolinkurl{me@x.org}\n"},
+       "\\leavevmode\\url{http://a.b/c_d} \\href{mailto:me@x.org}\\nolinkurl{me@x.org}\n"},
       {"![alt *x*](i_j.png)\n", 0, 0, "\\protect\\includegraphics{i_j.png}\n"},
       {"<div>\nx\n</div>\n\na <b>c</b>\n", 0, 0, "a c\n"},
       {"a\nb\n", 0, 0, "a\nb\n"},
@@ -92,9 +92,9 @@ TEST(LatexWriter, EscapesUrlsForHyperref) {
   orvel_node_append_child(link, text);
   orvel_node_append_child(paragraph, link);
   orvel_node_append_child(paragraph, image);
-  char *latex = orvel_render_latex(paragraph, 0, 0);
+  char *latex = orvel_render_latex(paragraph, ORVEL_OPT_RAW_HTML, 0);
   EXPECT_EQ(std::string(latex),
-            std::string("\\url{") + escaped + "}\\protect\\includegraphics{" + escaped + "}\n");
+            std::string("\\leavevmode\\url{") + escaped + "}\\protect\\includegraphics{" + escaped + "}\n");
   free(latex);
   orvel_node_free(paragraph);
 }
@@ -107,6 +107,54 @@ TEST(LatexWriter, CodeHoldingTheVerbatimEndIsSetWithVerb) {
   EXPECT_EQ(render_latex("    \\end{verbatim}" + all + "|\n"),
             "\\begin{flushleft}\n\\verb9\\end{verbatim}|!+=@;:,./?-_#$&^~`'\"<>()[]0123456789\\verb!9|!\n"
             "\\end{flushleft}\n");
+}
+
+// In the safe default only web, mail and relative links become links, and
+// only relative images below the document are embedded; the unsafe switch
+// keeps every target.
+TEST(LatexWriter, SafeDefaultLinksAndImages) {
+  const latex_expectation cases[] = {
+      {"[a](run:/usr/bin/xcalc) [b](file:///etc/passwd) [c](javascript:x)\n", 0, 0, "\\leavevmode{a} {b} {c}\n"},
+      {"[a](run:/usr/bin/xcalc)\n", ORVEL_OPT_RAW_HTML, 0, "\\leavevmode\\href{run:/usr/bin/xcalc}{a}\n"},
+      {"[a](HTTPS://x) [b](mailto:a@b)\n", 0, 0, "\\leavevmode\\href{HTTPS://x}{a} \\href{mailto:a@b}{b}\n"},
+      {"![x](/abs/private.png) ![y](../up.png) ![z](a/../../b.png) ![w](http://x/i.png)\n", 0, 0, "x y z w\n"},
+      {"![x](img/a.png)\n", 0, 0, "\\protect\\includegraphics{img/a.png}\n"},
+      {"![x](/abs/private.png)\n", ORVEL_OPT_RAW_HTML, 0, "\\protect\\includegraphics{/abs/private.png}\n"},
+  };
+  for (const latex_expectation &c : cases) {
+    EXPECT_EQ(render_latex(c.markdown, c.options, c.width), c.latex) << c.markdown;
+  }
+}
+
+// Code can never end its environment, however "\end" is spelled; control
+// characters, which TeX refuses, are shown in caret notation.
+TEST(LatexWriter, CodeAndControlCharacters) {
+  for (const char *code : {"\\end {verbatim}\n\\input{/etc/passwd}\n", "\\end{verbatim }\n", "\\endverbatim\n"}) {
+    std::string latex = render_latex(std::string("```\n") + code + "```\n");
+    EXPECT_EQ(latex.find("\\begin{verbatim}"), std::string::npos) << latex;
+    EXPECT_NE(latex.find("\\verb"), std::string::npos) << latex;
+  }
+  EXPECT_EQ(render_latex("    a\x7f\x01" "b\n"), "\\begin{flushleft}\n\\verb|a^^?^^Ab|\n\\end{flushleft}\n");
+  EXPECT_EQ(render_latex("a\x7f b&#127;\x0c_\n"), "a\\^{}\\^{}? b\\^{}\\^{}?\\^{}\\^{}L\\_\n");
+}
+
+// Past TeX's nesting limits lists and quotes become paragraphs, items
+// keeping their markers; past a group depth, emphasis keeps only its text.
+TEST(LatexWriter, FlattensStructurePastTeXLimits) {
+  std::string lists;
+  for (int depth = 0; depth < 6; depth++) lists += std::string(static_cast<size_t>(depth) * 3, ' ') + "1. x\n";
+  std::string latex = render_latex(lists);
+  EXPECT_EQ(latex.find("{enumv}"), std::string::npos);
+  EXPECT_NE(latex.find("\n1. x"), std::string::npos) << latex;
+  std::string quotes(10, '>');
+  latex = render_latex(quotes + " q\n");
+  size_t count = 0;
+  for (size_t at = latex.find("\\begin{quote}"); at != std::string::npos; at = latex.find("\\begin{quote}", at + 1)) count++;
+  EXPECT_EQ(count, 6u);
+  std::string emphasis = std::string(254, '*') + "x" + std::string(254, '*') + "\n";
+  latex = render_latex(emphasis);
+  EXPECT_NE(latex.find("x"), std::string::npos);
+  EXPECT_LT(latex.size(), 2000u);
 }
 
 TEST(LatexWriter, SetsNoCounterBeyondFourLevels) {

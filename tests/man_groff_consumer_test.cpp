@@ -11,6 +11,9 @@
 #include "orvel.h"
 #include "support/examples.h"
 #include "support/external_tool.h"
+#include "support/gfm_documents.h"
+#include "support/gfm_examples.h"
+#include "support/gfm_trees.h"
 #include "support/render.h"
 
 namespace {
@@ -20,13 +23,32 @@ struct man_case {
   std::string markdown;
   int options;
   int width;
+  orvel_node *(*tree)() = nullptr;  // rendered instead of the markdown when set
 };
 
 std::string render_man(const std::string &markdown, int options = 0, int width = 0) {
   return render_markdown(markdown, orvel_render_man, options, width);
 }
 
-const char *groff_command = "groff -Kutf8 -man -ww -Wbreak -z -Tutf8";
+const char *groff_command = "groff -t -Kutf8 -man -ww -Wbreak -z -Tutf8";
+
+std::string render_case(const man_case &c) {
+  if (!c.tree) return render_man(c.markdown, c.options, c.width);
+  orvel_node *root = c.tree();
+  char *text = orvel_render_man(root, c.options, c.width);
+  std::string result(text);
+  orvel_get_default_mem_allocator()->release(text);
+  orvel_node_free(root);
+  return result;
+}
+
+// A page: the header, then the writer's output; the line that asks for
+// tbl must stay the first line.
+std::string man_page(const std::string &body) {
+  const std::string tbl_line = "'\\\" t\n";
+  if (body.compare(0, tbl_line.size(), tbl_line) == 0) return tbl_line + ".TH T 1\n" + body.substr(tbl_line.size());
+  return ".TH T 1\n" + body;
+}
 
 // Runs groff over the files; returns its complaints, keyed by the file
 // named in each.
@@ -68,21 +90,26 @@ void expect_groff_accepts(const std::vector<man_case> &cases) {
   std::map<std::string, const man_case *> by_file;
   for (const man_case &c : cases) {
     std::string file = c.name + ".man";
-    write_whole_file(dir.file(file), ".TH T 1\n" + render_man(c.markdown, c.options, c.width));
+    write_whole_file(dir.file(file), man_page(render_case(c)));
     files.push_back(file);
     by_file[file] = &c;
   }
   std::string unattributed;
   std::map<std::string, std::string> complaints = groff_complaints(dir, files, &unattributed);
-  EXPECT_EQ(unattributed, "");
+  // A complaint that names no file (some name only the page) sends every
+  // file to be checked alone.
+  if (!unattributed.empty()) {
+    for (const std::string &file : files) complaints[file];
+  }
   for (const auto &[file, text] : complaints) {
     std::string alone;
     std::map<std::string, std::string> confirmed = groff_complaints(dir, {file}, &alone);
     const man_case &c = *by_file[file];
-    EXPECT_TRUE(confirmed.empty()) << c.name << " (options " << c.options << ", width " << c.width << ")\n"
-                                   << confirmed[file] << "--- input:\n"
-                                   << c.markdown << "--- output:\n"
-                                   << read_whole_file(dir.file(file));
+    EXPECT_TRUE(confirmed.empty() && alone.empty())
+        << c.name << " (options " << c.options << ", width " << c.width << ")\n"
+        << confirmed[file] << alone << "--- input:\n"
+        << c.markdown << "--- output:\n"
+        << read_whole_file(dir.file(file));
   }
 }
 
@@ -116,6 +143,25 @@ TEST(ManGroffConsumer, TextNeverBecomesARequest) {
       {"control-characters", "a\x01 b\x08 c\x0b d\x0c e\x1b f\x7f g\n\n    \x01\x0b\x1f\x7f\n\n`\x02`\n", 0, 0},
       {"control-characters-wrapped", "a\x01 b\x08 c\x0b d\x0c e\x1b f\x7f g\n", 0, 2},
   });
+}
+
+// Every extension node, in parsed documents and in trees built through
+// the node functions, tables too wide for the line included.
+TEST(ManGroffConsumer, ExtensionNodes) {
+  std::vector<man_case> cases;
+  for (int width : {0, 20}) {
+    std::string suffix = "-w" + std::to_string(width);
+    cases.push_back({"every-extension" + suffix, "", 0, width, gfm_trees::every_extension});
+    cases.push_back({"wide-tables" + suffix, "", 0, width, gfm_trees::wide_tables});
+    int count = 0;
+    for (const std::string &markdown : gfm_documents()) {
+      cases.push_back({"gfm" + std::to_string(count++) + suffix, markdown, ORVEL_OPT_GFM, width});
+    }
+    for (const gfm_example &example : load_gfm_examples()) {
+      cases.push_back({"gfm" + std::to_string(count++) + suffix, example.markdown, example.options, width});
+    }
+  }
+  expect_groff_accepts(cases);
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ TEST(ManWriter, RendersBlocksInlinesAndEscapes) {
       {"\\\nbar\n", 0, 0, ".PP\n.PD 0\n.P\n.PD\nbar\n"},
       // Lines of code after the first, and lines made by wrapping.
       {"    a\n    .so x\n    'sp\n", 0, 0, ".IP\n.nf\n\\f[C]\na\n\\&.so x\n\\&'sp\n\\f[]\n.fi\n"},
-      {"aaaa .so x\n", 0, 6, ".PP\naaaa\n\\&.so x\n"},
-      {"aaaa 'b\n", 0, 6, ".PP\naaaa\n\\&'b\n"},
+      {"aaaa .so x\n", 0, 6, ".PP\naaaa .so\nx\n"},
+      {"aaaa 'b\n", 0, 6, ".PP\naaaa 'b\n"},
       {"a .b\n", 0, 6, ".PP\na .b\n"},
-      {"aaaa\n.so\n", 0, 5, ".PP\naaaa\n\\&.so\n"},
+      {"aaaa\n.so\n", 0, 5, ".PP\naaaa .so\n"},
       // Control characters groff would reject or misread.
       {"a\x01" "b\x0b" "c\x1b" "d\x7f" "e\tf\n", 0, 0,
        ".PP\na\xef\xbf\xbd" "b\xef\xbf\xbd" "c\xef\xbf\xbd" "d\xef\xbf\xbd" "e\tf\n"},

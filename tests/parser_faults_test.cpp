@@ -69,6 +69,8 @@ TEST(ParserFaults, BlockStructure) {
       {"vertical tab at the end of a paragraph", "a\v\n", 0, "<p>a\v</p>\n"},
       {"form feed at the end of a heading", "# a\f\n", 0, "<h1>a\f</h1>\n"},
       {"form feed after a list marker", "1.\fx\n-\fy\n", 0, "<p>1.\fx\n-\fy</p>\n"},
+      {"a fence indented by a tab loses columns, not bytes, of its lines", "- x\n  \t```\n  \t  y\n", 0,
+       "<ul>\n<li>x\n<pre><code>  y\n</code></pre>\n</li>\n</ul>\n"},
       {"a doctype in lower case starts an HTML block", "<!doctype html>\n", ORVEL_OPT_RAW_HTML, "<!doctype html>\n"},
       {"any ASCII letter after <! does", "<!x\ny>\nz\n", ORVEL_OPT_RAW_HTML, "<!x\ny>\n<p>z</p>\n"},
       {"a digit after <! does not", "<!1>\n", ORVEL_OPT_RAW_HTML, "<p>&lt;!1&gt;</p>\n"},

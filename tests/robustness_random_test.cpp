@@ -285,6 +285,8 @@ constexpr int parser_option_sets[] = {
     ORVEL_OPT_SOURCE_POS | ORVEL_OPT_SMART_PUNCT,
     ORVEL_OPT_CHECK_UTF8 | ORVEL_OPT_SMART_PUNCT,
     ORVEL_OPT_SOURCE_POS | ORVEL_OPT_CHECK_UTF8 | ORVEL_OPT_SMART_PUNCT,
+    ORVEL_OPT_GFM,
+    ORVEL_OPT_GFM | ORVEL_OPT_SOURCE_POS | ORVEL_OPT_SMART_PUNCT | ORVEL_OPT_CHECK_UTF8,
 };
 
 constexpr int writer_option_sets[] = {
@@ -295,6 +297,7 @@ constexpr int writer_option_sets[] = {
     ORVEL_OPT_RAW_HTML,
     ORVEL_OPT_SMART_PUNCT | ORVEL_OPT_HARD_BREAKS | ORVEL_OPT_NO_BREAKS,
     ORVEL_OPT_RAW_HTML | ORVEL_OPT_SOURCE_POS | ORVEL_OPT_SMART_PUNCT,
+    ORVEL_OPT_RAW_HTML | ORVEL_OPT_TAGFILTER,
 };
 
 // One document through everything. Adds failures with the seed in context.

@@ -12,6 +12,7 @@
 #include "support/allocator_checks.h"
 #include "support/counting_allocator.h"
 #include "support/examples.h"
+#include "support/gfm_documents.h"
 
 namespace {
 
@@ -68,6 +69,25 @@ TEST(StreamOutput, EveryExampleMatchesTheWholeTreeWriters) {
         ASSERT_EQ(streamed(example.markdown, format, ORVEL_OPT_SOURCE_POS, width),
                   whole_tree(example.markdown, format, ORVEL_OPT_SOURCE_POS, width))
             << "example " << example.number << ", format " << format << ", width " << width;
+      }
+    }
+  }
+}
+
+// Footnotes and man tables need the whole document: the conversion must
+// still give the writers' bytes, with every extension on, and also when a
+// document holds a table but the output is not man (streamed as usual).
+TEST(StreamOutput, ExtensionDocumentsMatchTheWholeTreeWriters) {
+  std::vector<std::string> documents = gfm_documents();
+  documents.push_back(repeat("| a | b |\n|---|---|\n| c | d |\n\npara *e*\n\n", 3000));
+  documents.push_back(repeat("text[^n] *a*\n\n", 3000) + "[^n]: note\n");
+  for (const std::string &markdown : documents) {
+    for (orvel_format format : all_formats) {
+      for (int width : {0, 20}) {
+        for (int options : {0, ORVEL_OPT_GFM, ORVEL_OPT_GFM | ORVEL_OPT_RAW_HTML | ORVEL_OPT_SOURCE_POS}) {
+          ASSERT_EQ(streamed(markdown, format, options, width), whole_tree(markdown, format, options, width))
+              << "format " << format << ", width " << width << ", options " << options << "\n" << markdown;
+        }
       }
     }
   }

@@ -65,12 +65,14 @@ TEST(TextRenderer, SpacesAndWrapping) {
     bool wrap;
     const char *expected;
   } cases[] = {
-      // Runs of spaces collapse only when wrapping.
-      {0, "a   b", true, "a b\n"},
+      // Runs of spaces are kept and never broken: a break there would
+      // leave spaces at a line end.
+      {0, "a   b", true, "a   b\n"},
       {0, "a   b", false, "a   b\n"},
-      // A space before a digit is never a break point.
-      {5, "foo 123", true, "foo 123\n"},
-      {6, "x foo 123", true, "x\nfoo 123\n"},
+      {3, "ab   cd", true, "ab   cd\n"},
+      // Only single spaces break, the last one that fits.
+      {5, "foo 123", true, "foo\n123\n"},
+      {6, "x foo 123", true, "x foo\n123\n"},
       // Without any break point the line stays long.
       {3, "abcdefgh", true, "abcdefgh\n"},
       // Text written without wrap still breaks at an earlier break point.
@@ -89,13 +91,23 @@ TEST(TextRenderer, SpacesAndWrapping) {
             "ab\ncdef\n");
 }
 
-TEST(TextRenderer, LeadingSpacesDroppedPrefixWrittenOnce) {
+TEST(TextRenderer, LeadingSpacesKeptPrefixWrittenOnce) {
   EXPECT_EQ(render(10,
                    [](orvel_renderer *r) {
                      set_prefix(r, "> ");
                      write_text(r, "   a", true, ESCAPE_BODY);
                    }),
-            "> a\n");
+            ">    a\n");
+}
+
+// The writer decides which bytes may begin a line made by wrapping.
+TEST(TextRenderer, WrappingAsksTheWriterWhereALineMayStart) {
+  EXPECT_EQ(render(4,
+                   [](orvel_renderer *r) {
+                     r->may_start_line = [](unsigned char byte) { return byte != '-'; };
+                     write_text(r, "aa - bb cc", true, ESCAPE_BODY);
+                   }),
+            "aa -\nbb\ncc\n");
 }
 
 TEST(TextRenderer, LineEndRequests) {
@@ -148,7 +160,7 @@ TEST(TextRenderer, ColumnCountsCodePoints) {
 // the text after it is still written.
 TEST(TextRenderer, IllFormedUtf8BecomesReplacementCharacters) {
   const char *cases[] = {
-      "a\xFF" "b",    "a\xC0\x80x",     "\xE2x\x82",      "\xE0\x80\x80x", "\xED\xA0\x80x",
+      "a\377b",      "a\xC0\x80x",   "\xE2x\x82",      "\xE0\x80\x80x", "\xED\xA0\x80x",
       "\xF0\x90x\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "a\xE2",         "a\xE2\x82",
       "a\xF0\x90x",    "\x80\x80",       "\xEF\xBF\xBF\xEF\xBF\xBE",
   };

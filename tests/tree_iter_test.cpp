@@ -185,17 +185,22 @@ TEST_F(WalkTest, ConsolidationOfEmptyTextsGivesAnEmptyLiteral) {
   orvel_node_free(para);
 }
 
-// A text root takes in the text siblings after it, up to another type.
-TEST_F(WalkTest, ConsolidationFromATextRoot) {
+// Consolidation stays inside what it is given: a text root keeps its
+// siblings, which a caller may be holding.
+TEST_F(WalkTest, ConsolidationFromATextRootLeavesItsSiblings) {
   orvel_node *link = make(ORVEL_NODE_LINK);
   add_text(link, "x");
   orvel_node *root = add_text(link, "a");
-  add_text(link, "b");
+  orvel_node *b = add_text(link, "b");
   add_text(link, "c");
   add(link, ORVEL_NODE_CODE);
   add_text(link, "d");
   orvel_consolidate_text_nodes(root);
-  EXPECT_EQ(children(link), "x,abc,<code>,d");
+  EXPECT_EQ(children(link), "x,a,b,c,<code>,d");
+  EXPECT_EQ(root->next, b);
+  EXPECT_STREQ(orvel_node_get_literal(b), "b");
+  orvel_consolidate_text_nodes(link);
+  EXPECT_EQ(children(link), "xabc,<code>,d");
   orvel_node_free(link);
 }
 

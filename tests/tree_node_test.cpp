@@ -16,16 +16,28 @@ namespace {
 TEST(NodeAccessors, TypeStrings) {
   EXPECT_STREQ(orvel_node_get_type_string(nullptr), "NONE");
   struct {
-    int type;
+    orvel_node_type type;
     const char *name;
-  } cases[] = {{0, "none"},         {1, "document"}, {9, "heading"},        {10, "thematic_break"},
-               {15, "html_inline"}, {20, "image"},   {21, "<unknown>"},     {0xFFFF, "<unknown>"}};
+  } cases[] = {{ORVEL_NODE_DOCUMENT, "document"},
+               {ORVEL_NODE_HEADING, "heading"},
+               {ORVEL_NODE_THEMATIC_BREAK, "thematic_break"},
+               {ORVEL_NODE_HTML_INLINE, "html_inline"},
+               {ORVEL_NODE_IMAGE, "image"},
+               {ORVEL_NODE_TABLE, "table"},
+               {ORVEL_NODE_FOOTNOTE_DEFINITION, "footnote_definition"},
+               {ORVEL_NODE_FOOTNOTE_REFERENCE, "footnote_reference"}};
   for (auto c : cases) {
-    orvel_node *node = orvel_node_new((orvel_node_type)c.type);
-    EXPECT_EQ((int)orvel_node_get_type(node), c.type);
+    orvel_node *node = orvel_node_new(c.type);
+    EXPECT_EQ(orvel_node_get_type(node), c.type);
     EXPECT_STREQ(orvel_node_get_type_string(node), c.name);
     orvel_node_free(node);
   }
+  // The API makes no node of an unknown type; one in the record still names safely.
+  orvel_node *node = orvel_node_new(ORVEL_NODE_TEXT);
+  node->type = 0xFFFF;
+  EXPECT_STREQ(orvel_node_get_type_string(node), "<unknown>");
+  node->type = ORVEL_NODE_TEXT;
+  orvel_node_free(node);
 }
 
 TEST(NodeAccessors, NullNodeIsHarmless) {
@@ -123,6 +135,8 @@ const StringField string_fields[] = {
     {"title", orvel_node_get_title, orvel_node_set_title, ORVEL_NODE_IMAGE, ORVEL_NODE_LINK},
     {"on_enter", orvel_node_get_on_enter, orvel_node_set_on_enter, ORVEL_NODE_CUSTOM_BLOCK, ORVEL_NODE_CUSTOM_INLINE},
     {"on_exit", orvel_node_get_on_exit, orvel_node_set_on_exit, ORVEL_NODE_CUSTOM_INLINE, ORVEL_NODE_CUSTOM_BLOCK},
+    {"footnote_label", orvel_node_get_footnote_label, orvel_node_set_footnote_label, ORVEL_NODE_FOOTNOTE_DEFINITION,
+     ORVEL_NODE_FOOTNOTE_REFERENCE},
 };
 
 // Every string field: "" when unset, copies on set, empty clears, self-set

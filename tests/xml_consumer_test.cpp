@@ -13,6 +13,9 @@
 
 #include "orvel.h"
 #include "support/examples.h"
+#include "support/gfm_documents.h"
+#include "support/gfm_examples.h"
+#include "support/gfm_trees.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +111,28 @@ TEST_F(XmlConsumer, BytesXmlCannotCarryAreReplaced) {
     orvel_node_append_child(doc, para);
     add_tree("bytes-" + std::to_string(count++) + ".xml", doc, ORVEL_OPT_NONE);
     orvel_node_free(doc);
+  }
+  EXPECT_EQ(validate(), "");
+}
+
+// Every extension element and attribute, in parsed documents and in trees
+// built through the node functions.
+TEST_F(XmlConsumer, ExtensionNodesValidate) {
+  int count = 0;
+  for (int options : {ORVEL_OPT_NONE, ORVEL_OPT_SOURCE_POS}) {
+    for (const std::string &markdown : gfm_documents()) {
+      add_markdown("gfm-" + std::to_string(count++) + ".xml", markdown, ORVEL_OPT_GFM | options);
+    }
+    for (const gfm_example &example : load_gfm_examples()) {
+      add_markdown("gfm-" + std::to_string(count++) + ".xml", example.markdown, example.options | options);
+    }
+  }
+  for (orvel_node *(*build)() : {gfm_trees::every_extension, gfm_trees::wide_tables}) {
+    for (int options : {ORVEL_OPT_NONE, ORVEL_OPT_SOURCE_POS}) {
+      orvel_node *doc = build();
+      add_tree("tree-" + std::to_string(count++) + ".xml", doc, options);
+      orvel_node_free(doc);
+    }
   }
   EXPECT_EQ(validate(), "");
 }

@@ -5,6 +5,7 @@
 
 #include "blocks/parser.h"
 #include "inlines/inline_scan.h"
+#include "render/footnote_index.h"
 
 namespace orvel {
 
@@ -17,9 +18,13 @@ void end_block_pass(orvel_parser *parser);
 struct inline_pass {
   inline_scan_state state;
   bool started = false;
+  footnote_index *footnotes = nullptr;  // set when the document has definitions
 };
 // Parses the paragraphs and headings at or below root.
 void parse_inlines_within(orvel_parser *parser, inline_pass *pass, orvel_node *root);
+// Sets up footnotes (released by the caller) and, with footnotes on,
+// numbers the document's definitions; true when there are any.
+bool index_footnotes(orvel_parser *parser, footnote_index *footnotes);
 // Frees the pass and what the parser kept for it; the parser is finished.
 void end_inline_pass(orvel_parser *parser, inline_pass *pass);
 

@@ -27,7 +27,9 @@ orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t 
   // Only containers take children; a list takes nothing but items.
   for (;;) {
     uint16_t t = parent->type;
-    if (t == ORVEL_NODE_DOCUMENT || t == ORVEL_NODE_BLOCK_QUOTE || t == ORVEL_NODE_ITEM) break;
+    if (t == ORVEL_NODE_DOCUMENT || t == ORVEL_NODE_BLOCK_QUOTE || t == ORVEL_NODE_ITEM ||
+        t == ORVEL_NODE_FOOTNOTE_DEFINITION)
+      break;
     if (t == ORVEL_NODE_LIST && type == ORVEL_NODE_ITEM) break;
     parent = close_block(parser, parent, false);
   }
@@ -154,6 +156,20 @@ static bool scan_thematic_break(orvel_parser *parser, const orvel_slice *line) {
   return false;
 }
 
+// Continuation of a block whose lines are indented four columns (indented
+// code, footnote definitions): consumes the indentation, or the blanks of a
+// blank line.
+static bool continues_indented(orvel_parser *parser, const orvel_slice *line) {
+  if (parser->indent_cols >= 4) {
+    consume_columns(parser, line, 4, true);
+  } else if (parser->line_is_blank) {
+    consume_to(parser, line, parser->nonblank_pos);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Whether the previous line's blank walk passed through `block`: it started
 // at `block` or above and ended at `block` or below. The blocks above `block`
 // each consumed part of the current line, so climbing them is paid for by
@@ -230,23 +246,24 @@ static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice 
           for (int32_t i = block->as.code_block.fence_indent; i > 0 && is_space_or_tab(bytes[parser->byte_pos]); i--) {
             consume_columns(parser, line, 1, true);
           }
-        } else if (parser->indent_cols >= 4) {
-          consume_columns(parser, line, 4, true);
-        } else if (parser->line_is_blank) {
-          consume_to(parser, line, parser->nonblank_pos);
         } else {
-          continues = false;
+          continues = continues_indented(parser, line);
         }
         break;
       case ORVEL_NODE_HTML_BLOCK:
         continues = block->as.html_block_kind <= 5 || !parser->line_is_blank;
         break;
       case ORVEL_NODE_PARAGRAPH:
+      case ORVEL_NODE_TABLE:
         continues = !parser->line_is_blank;
         break;
       case ORVEL_NODE_HEADING:
       case ORVEL_NODE_THEMATIC_BREAK:
         continues = false;
+        break;
+      case ORVEL_NODE_FOOTNOTE_DEFINITION:
+        // Its content is indented four columns, like indented code.
+        continues = continues_indented(parser, line);
         break;
       default:
         break;
@@ -288,7 +305,14 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
 
     // Most lines start with a byte that opens nothing: one lookup instead
     // of the whole chain of tests below.
-    if (parser->indent_cols <= 3 && !block_start_bytes.may_start[c]) break;
+    if (parser->indent_cols <= 3 && !block_start_bytes.may_start[c]) {
+      orvel_node *definition =
+          c == '[' && (parser->options & ORVEL_OPT_FOOTNOTES) ? open_footnote_definition(parser, line, container) : nullptr;
+      if (definition == nullptr) break;
+      container = definition;
+      maybe_lazy = false;
+      continue;
+    }
     if (parser->indent_cols > 3) {
       // Only an indented code block can start here.
       if (maybe_lazy || parser->line_is_blank) break;
@@ -312,7 +336,9 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       container->as.code_block.fence_run_length = static_cast<uint8_t>(n < 255 ? n : 255);
       container->as.code_block.fence_byte = c;
       container->as.code_block.fence_info = nullptr;
-      container->as.code_block.fence_indent = static_cast<uint8_t>(pos - parser->byte_pos);
+      // In columns: a tab there may stand for several, and content lines
+      // lose as many columns of their indentation.
+      container->as.code_block.fence_indent = static_cast<uint8_t>(parser->indent_cols);
       consume_to(parser, line, pos + n);
     } else if (c == '<' && ((kind = match_at(classify_html_block_start, line, pos)) > 0 ||
                             (type != ORVEL_NODE_PARAGRAPH && !maybe_lazy &&
@@ -416,7 +442,15 @@ static void place_line_text(orvel_parser *parser, orvel_slice *line, orvel_node 
     default:
       if (parser->line_is_blank) break;
       if (container->type == ORVEL_NODE_PARAGRAPH || container->type == ORVEL_NODE_HEADING) {
-        if (container->type == ORVEL_NODE_HEADING && !container->as.heading.is_setext) strip_closing_hashes(line);
+        if (container->type == ORVEL_NODE_HEADING && !container->as.heading.is_setext) {
+          strip_closing_hashes(line);
+        } else if ((parser->options & ORVEL_OPT_TABLES) && container->type == ORVEL_NODE_PARAGRAPH &&
+                   start_table(parser, line, container)) {
+          return;
+        }
+      } else if (container->type == ORVEL_NODE_TABLE) {
+        add_table_row(parser, line, container);
+        break;
       } else {
         container = open_child_block(parser, container, ORVEL_NODE_PARAGRAPH, parser->nonblank_pos + 1);
       }

@@ -8,6 +8,7 @@
 using namespace orvel;
 
 extern "C" orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_allocator *mem) {
+  if (mem == nullptr) mem = orvel_get_default_mem_allocator();
   orvel_parser *parser = static_cast<orvel_parser *>(mem->zeroed_alloc(1, sizeof(orvel_parser)));
   parser->allocator = mem;
   slab_source_setup(&parser->node_records, mem);
@@ -28,6 +29,7 @@ extern "C" orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_alloca
   parser->document = document;
   parser->tip = document;
   parser->options = options;
+  parser->table_padding_budget = TABLE_PADDING_FREE;
   return parser;
 }
 

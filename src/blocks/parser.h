@@ -61,9 +61,18 @@ struct orvel_parser {
   // Valid for the next line only.
   orvel_node *blank_walk_from;
   orvel_node *blank_walk_to;
+  // Empty cells that short table rows may still be padded with, grown by
+  // the bytes of every row read (see add_row).
+  int64_t table_padding_budget;
 };
 
 namespace orvel {
+
+struct footnote_index;
+
+// Padding of short table rows: free cells per document, and the row bytes
+// each further padded cell costs.
+enum : int32_t { TABLE_PADDING_FREE = 1 << 18, TABLE_PADDING_COST = 8 };
 
 // Minimum budget, in bytes, that reference links may expand into.
 enum : uint32_t { REFERENCE_EXPANSION_MINIMUM = 100000 };
@@ -116,6 +125,18 @@ inline void locate_nonblank(orvel_parser *parser, const orvel_slice *line) {
   unsigned char c = line->bytes[parser->nonblank_pos];
   parser->line_is_blank = (c == '\n' || c == '\r');
 }
+
+// Tables: turns the open paragraph's last line into a table header when
+// the line is a matching delimiter row (true), and adds body rows.
+bool start_table(orvel_parser *parser, const orvel_slice *line, orvel_node *paragraph);
+void add_table_row(orvel_parser *parser, const orvel_slice *line, orvel_node *table);
+
+// Footnotes: opens a definition at a "[^label]:" line (NULL when there is
+// none), and once inline parsing has numbered the references, moves the
+// referenced definitions to the end of the document in that order and
+// drops the rest.
+orvel_node *open_footnote_definition(orvel_parser *parser, const orvel_slice *line, orvel_node *container);
+void arrange_footnote_definitions(orvel_parser *parser, footnote_index *index);
 
 // Block finalization.
 orvel_node *close_block(orvel_parser *parser, orvel_node *block, bool ends_on_this_line);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Runs of "*" and "_" (and quotes with smart punctuation): classifying them,
+// Runs of "*", "_" and "~" (and quotes with smart punctuation): classifying them,
 // the delimiter stack, and resolving emphasis and curly quotes.
 #include <string.h>
 
@@ -60,7 +60,7 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
   }
 
   int32_t end = start + 1;
-  if (c == '*' || c == '_') {
+  if (c == '*' || c == '_' || c == '~') {
     while (end < length && text[end] == c) end++;
   }
   state->cursor_pos = end;
@@ -82,7 +82,7 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
   run.length = end - start;
   run.left_flanking = !after_space && (!after_punct || before_space || before_punct);
   run.right_flanking = !before_space && (!before_punct || after_space || after_punct);
-  if (c == '*') {
+  if (c == '*' || c == '~') {
     run.may_open = run.left_flanking;
     run.may_close = run.right_flanking;
   } else if (c == '_') {
@@ -104,6 +104,8 @@ int kind_slot(unsigned char c) {
       return 1;
     case '\'':
       return 2;
+    case '~':
+      return 4;
     default:
       return 3;
   }
@@ -142,6 +144,8 @@ int floor_index(const emphasis_delimiter *closer) {
       return 0;
     case '\'':
       return 1;
+    case '~':
+      return 14 + closer->run_length;  // "~" and "~~" close only their own length
     default: {
       int base = closer->delim_byte == '_' ? 2 : 8;
       return base + (closer->may_open ? 3 : 0) + closer->run_length % 3;
@@ -152,6 +156,7 @@ int floor_index(const emphasis_delimiter *closer) {
 // A run that can both open and close pairs only when the lengths do not
 // add up to a multiple of 3, unless the closer's own length is one.
 bool passes_rule_of_three(const emphasis_delimiter *opener, const emphasis_delimiter *closer) {
+  if (closer->delim_byte == '~') return opener->run_length == closer->run_length;
   if (!closer->may_open && !opener->may_close) return true;
   return closer->run_length % 3 == 0 || (opener->run_length + closer->run_length) % 3 != 0;
 }
@@ -184,7 +189,9 @@ emphasis_delimiter *wrap_emphasis(inline_scan_state *state, emphasis_delimiter *
     state->work_steps++;
   }
 
-  orvel_node *emph = new_inline_node(state, used == 2 ? ORVEL_NODE_STRONG : ORVEL_NODE_EMPH, nullptr, 0);
+  uint16_t type = used == 2 ? ORVEL_NODE_STRONG : ORVEL_NODE_EMPH;
+  if (closer->delim_byte == '~') type = ORVEL_NODE_STRIKETHROUGH;
+  orvel_node *emph = new_inline_node(state, type, nullptr, 0);
   emph->start_line = open_node->start_line;
   emph->start_column = open_node->start_column;
   emph->end_line = close_node->end_line;
@@ -227,8 +234,9 @@ orvel_node *on_delimiter_run(inline_scan_state *state, int options) {
     length = 3;
   }
   int32_t last = state->cursor_pos - 1;
-  // A run that can neither open nor close stays text for good.
-  if (!(run.may_open || run.may_close) || (is_quote && !smart)) {
+  // A run that can neither open nor close stays text for good, as do
+  // tilde runs longer than two.
+  if (!(run.may_open || run.may_close) || (is_quote && !smart) || (c == '~' && length > 2)) {
     return append_plain_text(state, start, last, bytes, length);
   }
   orvel_node *node = new_text_inline(state, start, last, bytes, length);
@@ -254,7 +262,7 @@ void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry) {
 }
 
 void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
-  int32_t opener_floor[14];
+  int32_t opener_floor[17];
   for (int32_t &floor : opener_floor) floor = bottom;
 
   emphasis_delimiter *closer = nullptr;
@@ -280,7 +288,7 @@ void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
     }
 
     emphasis_delimiter *next;
-    if (closer->delim_byte == '*' || closer->delim_byte == '_') {
+    if (closer->delim_byte == '*' || closer->delim_byte == '_' || closer->delim_byte == '~') {
       next = opener != nullptr ? wrap_emphasis(state, opener, closer) : closer->newer;
     } else {
       bool single = closer->delim_byte == '\'';

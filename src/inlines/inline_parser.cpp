@@ -14,22 +14,30 @@ namespace orvel {
 
 namespace {
 
+// Bytes that end a run of plain text, by option: [0] always, [1] with
+// smart punctuation, [2] with strikethrough, [3] with both.
 struct trigger_tables {
-  unsigned char plain[256];  // bytes that end a run of plain text
-  unsigned char smart[256];  // the same plus the smart punctuation bytes
+  unsigned char table[4][256];
 };
 
 constexpr trigger_tables build_trigger_tables() {
   trigger_tables t = {};
-  for (const char *c = "\n\r!&*<[\\]_`"; *c != 0; c++) {
-    t.plain[(unsigned char)*c] = 1;
-    t.smart[(unsigned char)*c] = 1;
+  for (int k = 0; k < 4; k++) {
+    for (const char *c = "\n\r!&*<[\\]_`"; *c != 0; c++) t.table[k][(unsigned char)*c] = 1;
+    if (k & 1) {
+      for (const char *c = "\"'-."; *c != 0; c++) t.table[k][(unsigned char)*c] = 1;
+    }
+    if (k & 2) t.table[k][(unsigned char)'~'] = 1;
   }
-  for (const char *c = "\"'-."; *c != 0; c++) t.smart[(unsigned char)*c] = 1;
   return t;
 }
 
 constexpr trigger_tables triggers = build_trigger_tables();
+
+static_assert(ORVEL_OPT_SMART_PUNCT == 1 << 10 && ORVEL_OPT_STRIKETHROUGH == 1 << 21);
+inline const unsigned char *trigger_table(int options) {
+  return triggers.table[((options >> 10) & 1) | ((options >> 20) & 2)];
+}
 
 }  // namespace
 
@@ -149,7 +157,15 @@ void parse_next_inline(inline_scan_state *state, orvel_node *block, int options)
       node = on_period(state, options);
       break;
     case '[':
-      node = on_open_bracket(state, false);
+      if ((options & ORVEL_OPT_FOOTNOTES) && state->footnotes != nullptr && pos + 1 < state->text.length &&
+          text[pos + 1] == '^') {
+        node = on_footnote_reference(state);
+      } else {
+        node = on_open_bracket(state, false);
+      }
+      break;
+    case '~':
+      node = (options & ORVEL_OPT_STRIKETHROUGH) ? on_delimiter_run(state, options) : on_text_run(state, options);
       break;
     case '!':
       if (pos + 1 < state->text.length && text[pos + 1] == '[') {
@@ -173,7 +189,7 @@ void parse_next_inline(inline_scan_state *state, orvel_node *block, int options)
 }
 
 orvel_node *on_text_run(inline_scan_state *state, int options) {
-  const unsigned char *table = (options & ORVEL_OPT_SMART_PUNCT) ? triggers.smart : triggers.plain;
+  const unsigned char *table = trigger_table(options);
   const unsigned char *text = state->text.bytes;
   int32_t length = state->text.length;
   int32_t start = state->cursor_pos;

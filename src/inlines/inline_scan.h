@@ -16,6 +16,7 @@
 namespace orvel {
 
 struct orvel_reference_map;
+struct footnote_index;
 
 // Backtick runs longer than this never open a code span and are not remembered.
 #define MAX_BACKTICK_RUN 1000
@@ -28,7 +29,7 @@ enum : uint32_t {
   HTML_SKIP_INSTRUCTION = 4,
 };
 
-// One entry of the delimiter stack: a run of "*" or "_", or a quote with
+// One entry of the delimiter stack: a run of "*", "_" or "~", or a quote with
 // smart punctuation, that may still open or close.
 struct emphasis_delimiter {
   emphasis_delimiter *older;  // pushed earlier; NULL at the bottom
@@ -36,7 +37,7 @@ struct emphasis_delimiter {
   orvel_node *text_node;      // holds the run's characters
   int32_t after_pos;          // text position right after the run
   int32_t run_length;         // text length when read (3 for a curly quote)
-  unsigned char delim_byte;   // '*', '_', '\'' or '"'
+  unsigned char delim_byte;   // '*', '_', '~', '\'' or '"'
   bool may_open;
   bool may_close;
   // Neighbours with the same delim_byte, so that a closer's search for an
@@ -69,9 +70,10 @@ struct inline_scan_state {
   int32_t base_column;  // block start column - 1 + its content offset
   int32_t line_offset;  // minus the position where the current line starts
   orvel_reference_map *reference_map;
+  footnote_index *footnotes;  // the document's definitions; NULL without footnotes
   emphasis_delimiter *delimiters;  // top of the delimiter stack
   link_opener *brackets;           // top of the bracket stack
-  emphasis_delimiter *delimiter_kind_tops[4];  // newest entry per delim_byte
+  emphasis_delimiter *delimiter_kind_tops[5];  // newest entry per delim_byte
   // Active link openers ("[", not "![") on the bracket stack; when none is
   // left, a new link need not walk the stack to deactivate openers.
   int32_t active_link_openers;
@@ -166,6 +168,11 @@ orvel_node *on_period(inline_scan_state *state, int options);
 orvel_node *on_delimiter_run(inline_scan_state *state, int options);
 orvel_node *on_open_bracket(inline_scan_state *state, bool is_image);
 orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block);
+// At "[^": a footnote reference, or else an ordinary bracket.
+orvel_node *on_footnote_reference(inline_scan_state *state);
+
+// Extended autolinks, once a block's inline nodes are complete.
+void link_bare_urls(inline_scan_state *state, orvel_node *block);
 
 // Code spans.
 int32_t find_closing_backtick_run(inline_scan_state *state, int32_t k);

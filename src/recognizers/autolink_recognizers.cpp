@@ -31,8 +31,8 @@ struct uri_table {
 constexpr uri_table make_uri_table() {
   uri_table t{};
   for (int c = 0; c <= 0x20; ++c) t.v[c] = URI_BAD;  // NUL, controls and space
-  t.v['<'] = URI_BAD;
-  t.v['>'] = URI_CLOSE;
+  t.v[(unsigned char)'<'] = URI_BAD;
+  t.v[(unsigned char)'>'] = URI_CLOSE;
   return t;
 }
 

@@ -29,9 +29,9 @@ struct info_table {
 constexpr info_table make_info_table() {
   info_table t{};
   t.v[0] = INFO_STOP;
-  t.v['\n'] = INFO_END;
-  t.v['\r'] = INFO_END;
-  t.v['`'] = INFO_BACKTICK;
+  t.v[(unsigned char)'\n'] = INFO_END;
+  t.v[(unsigned char)'\r'] = INFO_END;
+  t.v[(unsigned char)'`'] = INFO_BACKTICK;
   return t;
 }
 

@@ -92,8 +92,8 @@ struct scan_table {
 constexpr scan_table make_scan_table() {
   scan_table t{};
   t.v[0] = SCAN_STOP;
-  t.v['\n'] = SCAN_STOP;
-  t.v['>'] = SCAN_GT;
+  t.v[(unsigned char)'\n'] = SCAN_STOP;
+  t.v[(unsigned char)'>'] = SCAN_GT;
   return t;
 }
 

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The CommonMark writer: per-node output on top of the text renderer, which
-// owns line prefixes, blank lines and wrapping.
+// owns line prefixes, blank lines and wrapping. What it writes parses back
+// to the same tree: markers, delimiters and escapes are chosen so that no
+// block, link, image or raw HTML appears that the tree did not have.
 #include "render/commonmark.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include "core/memory.h"
+#include "core/strbuf.h"
+#include "core/utf8.h"
 #include "recognizers/recognizers.h"
 #include "tree/node.h"
 
@@ -28,13 +32,32 @@ struct commonmark_state {
   item_frame *items;  // open items, innermost last
   int32_t item_count;
   int32_t item_capacity;
+  // Delimiter bytes of the open emphasis and strong nodes, innermost last.
+  char *delimiters;
+  int32_t delimiter_count;
+  int32_t delimiter_capacity;
+  // The emphasis or strong node that was left last, and its byte.
+  orvel_node *closed_delimited;
+  char closed_delimiter;
   // The item that was left last, with its number: the previous sibling of
   // the next item entered.
   orvel_node *closed_item;
   int64_t closed_number;
+  // The list that was left last and the marker byte it was written with.
+  orvel_node *closed_list;
+  char closed_list_marker;
+  // Marker byte (bullet, or "." / ")") of each open list, innermost last.
+  char *list_markers;
+  int32_t list_count;
+  int32_t list_capacity;
   // Containing block of the inline nodes of the current block, once found.
   orvel_node *inline_block;
   bool inline_block_known;
+  // Some inline of the current paragraph or heading has been written: a new
+  // line now continues the block.
+  bool block_continues;
+  // The current heading is written in setext form.
+  bool setext_heading;
 };
 
 const char mailto_prefix[] = "mailto:";
@@ -52,11 +75,10 @@ orvel_node *nearest_block(orvel_node *node) {
 
 orvel_node *containing_block(commonmark_state *state, orvel_node *node) {
   if (node_is_block(node)) {
-    if (state) state->inline_block_known = false;
+    state->inline_block_known = false;
     return node;
   }
   // Inlines never contain blocks, so every inline of one block shares it.
-  if (!state) return nearest_block(node);
   if (!state->inline_block_known) {
     state->inline_block = nearest_block(node);
     state->inline_block_known = true;
@@ -69,9 +91,10 @@ bool block_is_in_tight_item(const orvel_node *block) {
   return is_item_of_tight_list(block) || (block->parent && is_item_of_tight_list(block->parent));
 }
 
-void push_item(commonmark_state *state, int64_t number, int32_t width) {
-  reserve_array(state->allocator, &state->items, &state->item_capacity, state->item_count + 1);
-  state->items[state->item_count++] = item_frame{number, width};
+template <typename T>
+void push(commonmark_state *state, T **array, int32_t *count, int32_t *capacity, T value) {
+  reserve_array(state->allocator, array, capacity, *count + 1);
+  (*array)[(*count)++] = value;
 }
 
 // Number of an ordered item: the list's start plus the items before it.
@@ -79,26 +102,49 @@ int64_t item_number(commonmark_state *state, orvel_node *item) {
   int64_t start = orvel_node_get_list_start(item->parent);
   if (!item->previous) return start;
   // The previous item was left just before this one is entered.
-  if (state && state->closed_item == item->previous) return state->closed_number + 1;
+  if (state->closed_item == item->previous) return state->closed_number + 1;
   int64_t before = 0;
   for (orvel_node *sibling = item->previous; sibling; sibling = sibling->previous) before++;
   return start + before;
 }
 
+// Marker byte of a list: its own bullet or delimiter, unless the list just
+// before it used the same one, which would join the two lists into one.
+char list_marker(commonmark_state *state, const orvel_node *list) {
+  bool ordered = list->as.list.list_type == ORVEL_LIST_ORDERED;
+  char marker;
+  if (ordered) {
+    marker = list->as.list.list_delim == ORVEL_DELIM_PAREN ? ')' : '.';
+  } else {
+    char bullet = static_cast<char>(list->as.list.bullet_byte);
+    marker = bullet == '*' || bullet == '+' ? bullet : '-';
+  }
+  bool after_same = list->previous && list->previous == state->closed_list && state->closed_list_marker == marker;
+  // Bullets of empty items on one line ("- - -") would make a thematic break.
+  bool on_same_line = !ordered && list->parent && list->parent->type == ORVEL_NODE_ITEM &&
+                      list->parent->first_child == list && state->list_count > 0 &&
+                      state->list_markers[state->list_count - 1] == marker;
+  if (!after_same && !on_same_line) return marker;
+  if (ordered) return marker == '.' ? ')' : '.';
+  return marker == '-' ? '*' : '-';
+}
+
 // Formats the marker of item into scratch and returns its width.
-int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[20], int64_t *number) {
+int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[24], int64_t *number) {
   *number = 0;
+  char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
   if (orvel_node_get_list_type(item->parent) != ORVEL_LIST_ORDERED) {
-    memcpy(scratch, "  - ", 5);
-    return 4;
+    scratch[0] = marker;
+    scratch[1] = ' ';
+    scratch[2] = 0;
+    return 2;
   }
   *number = item_number(state, item);
-  const char *delim = orvel_node_get_list_delim(item->parent) == ORVEL_DELIM_PAREN ? ")" : ".";
   // A marker has at most nine digits; past that, repeat the largest one, as
   // only the first item's number is read back anyway.
   // Numbers are never negative (list starts are not).
   unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
-  snprintf(scratch, sizeof scratch, "%u%s%s", shown, delim, shown < 10 ? "  " : " ");
+  snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   return static_cast<int32_t>(strlen(scratch));
 }
 
@@ -131,14 +177,16 @@ int32_t longest_run(const unsigned char *text, int32_t length, unsigned char byt
 
 void render_code_block(orvel_renderer *renderer, orvel_node *node) {
   orvel_node *parent = node->parent;
-  if (!(parent && parent->type == ORVEL_NODE_ITEM && parent->first_child == node)) request_blank_line(renderer);
+  bool first_after_marker = parent && parent->first_child == node &&
+                            (parent->type == ORVEL_NODE_ITEM || parent->type == ORVEL_NODE_FOOTNOTE_DEFINITION);
+  if (!first_after_marker) request_blank_line(renderer);
   const unsigned char *info = text_or_empty(node->as.code_block.fence_info);
   char fence_byte = strchr(reinterpret_cast<const char *>(info), '`') ? '~' : '`';
   int32_t run = longest_run(node->literal, node->literal_length, static_cast<unsigned char>(fence_byte));
   int32_t fence_length = run + 1 > 3 ? run + 1 : 3;
   write_repeated(renderer, fence_byte, fence_length);
   write_raw_text(renderer, " ");
-  write_raw_text(renderer, info);
+  write_text(renderer, info, false, ESCAPE_TITLE);
   request_newline(renderer);
   write_raw_text(renderer, node->literal);
   request_newline(renderer);
@@ -147,65 +195,109 @@ void render_code_block(orvel_renderer *renderer, orvel_node *node) {
 }
 
 // Smallest backquote count n such that the literal holds no run of exactly
-// n backquotes (runs up to 31 long are considered).
-int32_t code_span_fence_length(const unsigned char *text, int32_t length) {
-  uint32_t runs = 0;  // bit k: a run of exactly k backquotes exists
+// n backquotes. A literal with k runs has an answer of at most k + 1, so
+// only runs up to that length are marked.
+int32_t code_span_fence_length(orvel_mem_allocator *allocator, const unsigned char *text, int32_t length) {
+  int32_t runs = 0;
+  for (int32_t i = 0; i < length; i++) {
+    if (text[i] == '`' && (i + 1 == length || text[i + 1] != '`')) runs++;
+  }
+  if (runs == 0) return 1;
+  bool *seen = static_cast<bool *>(allocator->zeroed_alloc(static_cast<size_t>(runs) + 2, sizeof(bool)));
   int32_t run = 0;
   for (int32_t i = 0; i <= length; i++) {
     if (i < length && text[i] == '`') {
       run++;
       continue;
     }
-    if (run > 0 && run < 32) runs |= 1u << run;
+    if (run > 0 && run <= runs + 1) seen[run] = true;
     run = 0;
   }
   int32_t n = 1;
-  while (n < 32 && (runs & (1u << n))) n++;
+  while (seen[n]) n++;
+  allocator->release(seen);
   return n;
 }
 
-void render_code_span(orvel_renderer *renderer, orvel_node *node, bool allow_wrap) {
+// Raw markup that could start a block when it begins a line inside a
+// paragraph or heading is indented: a continuation line may be indented
+// freely, and four columns keep any block start from being seen.
+void guard_line_start(orvel_renderer *renderer, commonmark_state *state) {
+  if (state->block_continues && (renderer->pending_newlines > 0 || renderer->at_line_start)) {
+    write_raw_text(renderer, "    ");
+  }
+}
+
+void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
   const unsigned char *literal = text_or_empty(node->literal);
   int32_t length = node->literal_length;
-  int32_t fence = code_span_fence_length(literal, length);
+  int32_t fence = code_span_fence_length(state->allocator, literal, length);
   bool all_spaces = true;
   for (int32_t i = 0; i < length && all_spaces; i++) all_spaces = literal[i] == ' ';
   bool pad = length == 0 || literal[0] == '`' || literal[length - 1] == '`' ||
              (literal[0] == ' ' && literal[length - 1] == ' ' && !all_spaces);
+  if (fence >= 3) guard_line_start(renderer, state);
   write_repeated(renderer, '`', fence);
   if (pad) write_raw_text(renderer, " ");
-  write_text(renderer, literal, allow_wrap, ESCAPE_RAW);
+  // A code span is never wrapped: a line end in it would read as a space.
+  write_code_span_text(renderer, literal, length);
   if (pad) write_raw_text(renderer, " ");
   write_repeated(renderer, '`', fence);
 }
 
-// A link whose text is its URL (without "mailto:") and which has a scheme
-// and no title is written as an autolink. Its text may be split over several
-// adjacent text nodes; anything else after it would be lost in that form.
-bool is_autolink(const orvel_node *link) {
-  const unsigned char *url = link->as.link.url;
-  if (!url || match_uri_scheme(url) == 0) return false;
-  if (link->as.link.title && link->as.link.title[0]) return false;
-  const char *target = reinterpret_cast<const char *>(url);
-  if (strncmp(target, mailto_prefix, mailto_length) == 0) target += mailto_length;
-  return children_spell_text(link, reinterpret_cast<const unsigned char *>(target), strlen(target));
+// Whether target reads back unchanged as an autolink, "<" target ">".
+bool reads_as_autolink(orvel_mem_allocator *allocator, const char *target, bool email) {
+  orvel_strbuf scratch;
+  orvel_strbuf_setup(allocator, &scratch, 0);
+  orvel_strbuf_append_cstr(&scratch, target);
+  orvel_strbuf_append_byte(&scratch, '>');
+  int32_t expected = scratch.length;
+  // A NUL inside the target ends the recognizer's input early.
+  int32_t matched = email ? match_email_autolink(scratch.bytes) : match_uri_autolink(scratch.bytes);
+  orvel_strbuf_release(&scratch);
+  return matched == expected;
 }
 
-void render_link_tail(orvel_renderer *renderer, orvel_node *node, bool title_may_wrap) {
+// The text of a link written in autolink form, or NULL when the link must
+// be written with brackets: the link has no title, its text is its URL (or
+// its URL without "mailto:"), and that text reads back as the same autolink.
+// The text may be split over several adjacent text nodes.
+const char *autolink_target(commonmark_state *state, const orvel_node *link) {
+  const char *url = reinterpret_cast<const char *>(link->as.link.url);
+  if (!url || (link->as.link.title && link->as.link.title[0])) return nullptr;
+  size_t length = strlen(url);
+  if (children_spell_text(link, link->as.link.url, length)) {
+    return reads_as_autolink(state->allocator, url, false) ? url : nullptr;
+  }
+  if (strncmp(url, mailto_prefix, mailto_length) != 0) return nullptr;
+  const char *address = url + mailto_length;
+  if (!children_spell_text(link, link->as.link.url + mailto_length, length - mailto_length)) return nullptr;
+  return reads_as_autolink(state->allocator, address, true) ? address : nullptr;
+}
+
+void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
   write_raw_text(renderer, "](");
   write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
   const unsigned char *title = node->as.link.title;
   if (title && title[0]) {
-    write_text(renderer, " \"", title_may_wrap, ESCAPE_RAW);
+    write_raw_text(renderer, " \"");
     write_text(renderer, title, false, ESCAPE_TITLE);
     write_raw_text(renderer, "\"");
   }
   write_raw_text(renderer, ")");
 }
 
-void render_soft_break(orvel_renderer *renderer, int options, bool allow_wrap) {
+// Inside a paragraph, the lines after the first are written as lazy
+// continuation lines, without the containers' prefix.
+void begin_continuation_line(orvel_renderer *renderer, commonmark_state *state, const orvel_node *block) {
+  if (block && block->type == ORVEL_NODE_PARAGRAPH && !state->setext_heading) renderer->lazy_lines = true;
+}
+
+void render_soft_break(orvel_renderer *renderer, commonmark_state *state, int options, bool allow_wrap) {
   if (options & ORVEL_OPT_HARD_BREAKS) {
-    write_raw_text(renderer, "  ");
+    write_raw_text(renderer, "\\");
+    request_newline(renderer);
+  } else if (state->setext_heading && !(options & ORVEL_OPT_NO_BREAKS)) {
     request_newline(renderer);
   } else if (renderer->wrap_suppressed || renderer->wrap_width != 0 || (options & ORVEL_OPT_NO_BREAKS)) {
     write_text(renderer, " ", allow_wrap, ESCAPE_RAW);
@@ -214,30 +306,239 @@ void render_soft_break(orvel_renderer *renderer, int options, bool allow_wrap) {
   }
 }
 
+bool is_line_break(const orvel_node *node) {
+  return node->type == ORVEL_NODE_SOFTBREAK || node->type == ORVEL_NODE_LINEBREAK;
+}
+
+bool is_delimited(const orvel_node *node) {
+  return node && (node->type == ORVEL_NODE_EMPH || node->type == ORVEL_NODE_STRONG);
+}
+
+// Writes one code point as a numeric character reference.
+void write_reference(orvel_renderer *renderer, int32_t c) {
+  char scratch[16];
+  snprintf(scratch, sizeof scratch, "&#x%X;", static_cast<unsigned>(c));
+  write_raw_text(renderer, scratch);
+}
+
+bool is_line_space(int32_t c) { return c == ' ' || c == '\t'; }
+
+// Whether c, as this writer writes it next to a delimiter, counts as
+// punctuation for flanking: punctuation itself, and what becomes a
+// reference or an escape (whitespace, a byte-order mark).
+bool written_as_punctuation(int32_t c) {
+  return is_unicode_punctuation(c) || is_unicode_whitespace(c) || c == 0xFEFF;
+}
+
+// Whether the first thing written inside an emphasis or strong node counts
+// as punctuation: a nested delimiter, other markup, or punctuation text.
+bool content_starts_with_punctuation(const orvel_node *delimited) {
+  const orvel_node *first = delimited->first_child;
+  if (!first) return true;
+  if (first->type != ORVEL_NODE_TEXT) return first->type != ORVEL_NODE_SOFTBREAK;
+  int32_t c;
+  if (!first->literal || utf8_read_code_point(first->literal, first->literal_length, &c) <= 0) return false;
+  return written_as_punctuation(c);
+}
+
+// The last code point written before the trailing `skip` bytes of output;
+// -1 when there is none.
+int32_t code_point_before(const orvel_strbuf *output, int32_t skip) {
+  int32_t end = output->length - skip;
+  int32_t start = end;
+  while (start > 0 && end - start < 4) {
+    start--;
+    if ((output->bytes[start] & 0xC0) != 0x80) break;
+  }
+  int32_t c;
+  if (start >= end || utf8_read_code_point(output->bytes + start, end - start, &c) != end - start) return -1;
+  return c;
+}
+
+// Text is written escaped; characters whose meaning depends on where they
+// stand become references. Spaces at the start or end of a line would be
+// stripped by the parser. Next to an emphasis delimiter, the character's
+// class decides whether the delimiter opens or closes: whitespace inside a
+// delimiter becomes a reference, and a letter outside one whose inside is
+// punctuation becomes a reference too (references count as punctuation),
+// as it must have been written in the source.
+void render_text(orvel_renderer *renderer, const commonmark_state *state, const orvel_node *node, bool allow_wrap) {
+  const unsigned char *text = text_or_empty(node->literal);
+  int32_t length = node->literal ? node->literal_length : 0;
+  if (length == 0) {
+    write_text(renderer, text, 0, false, ESCAPE_BODY);
+    return;
+  }
+  const orvel_node *parent = node->parent;
+  int32_t first;
+  int32_t first_length = utf8_read_code_point(text, length, &first);
+  bool reference_first = false;
+  if (first_length > 0) {
+    if (!node->previous && is_delimited(parent)) {
+      reference_first = is_unicode_whitespace(first);
+    } else if (is_delimited(node->previous) && !written_as_punctuation(first)) {
+      // A "_" closer followed by a letter does not close.
+      bool underscore = state->closed_delimited == node->previous && state->closed_delimiter == '_';
+      int32_t inside = code_point_before(renderer->output, node->previous->type == ORVEL_NODE_STRONG ? 2 : 1);
+      reference_first = underscore || (inside >= 0 && written_as_punctuation(inside));
+    }
+  }
+  if (reference_first) {
+    write_reference(renderer, first);
+    text += first_length;
+    length -= first_length;
+  }
+  // The last code point starts at the last byte that is not a continuation.
+  int32_t last_start = length;
+  while (last_start > 0 && length - last_start < 4) {
+    last_start--;
+    if ((text[last_start] & 0xC0) != 0x80) break;
+  }
+  int32_t last = 0;
+  bool reference_last = false;
+  if (length > 0 && utf8_read_code_point(text + last_start, length - last_start, &last) == length - last_start) {
+    if (node->next) {
+      if (is_line_break(node->next)) {
+        reference_last = is_line_space(last);
+      } else if (is_delimited(node->next)) {
+        // A "_" opener after a letter does not open; one is written inside
+        // a "*" node.
+        bool underscore = is_delimited(parent) && state->delimiter_count > 0 &&
+                          state->delimiters[state->delimiter_count - 1] == '*';
+        reference_last = !written_as_punctuation(last) && (underscore || content_starts_with_punctuation(node->next));
+      }
+    } else if (is_delimited(parent)) {
+      reference_last = is_unicode_whitespace(last);
+    } else {
+      reference_last = parent && node_is_block(parent) && is_line_space(last);
+    }
+  }
+  write_text(renderer, text, reference_last ? last_start : length, allow_wrap, ESCAPE_BODY);
+  if (reference_last) write_reference(renderer, last);
+}
+
+// Whether what is written just after node counts as whitespace or
+// punctuation for flanking (a line end, markup, or such text).
+bool followed_by_punctuation(const orvel_node *node) {
+  const orvel_node *next = node->next;
+  if (!next || next->type != ORVEL_NODE_TEXT) return true;
+  int32_t c;
+  if (!next->literal || utf8_read_code_point(next->literal, next->literal_length, &c) <= 0) return false;
+  return written_as_punctuation(c);
+}
+
+// The delimiter byte of an emphasis or strong node: the other byte than
+// the delimited node around it or just before it, so that runs neither
+// join nor pair across nodes ("***x***" reads back as emphasis around
+// strong). "_" is taken only where it opens and closes, after and before
+// whitespace, punctuation or a line end; "*" also works inside words.
+char delimiter_byte(const orvel_renderer *renderer, const commonmark_state *state, const orvel_node *node) {
+  char around = is_delimited(node->parent) && state->delimiter_count > 0
+                    ? state->delimiters[state->delimiter_count - 1]
+                    : 0;
+  char before_node = is_delimited(node->previous) && state->closed_delimited == node->previous
+                         ? state->closed_delimiter
+                         : 0;
+  if (around == '_' || before_node == '_') return '*';
+  // Next to a "*" run only "_" stays apart; the letters around it are then
+  // written as references.
+  if (around == '*' || before_node == '*') return '_';
+  int32_t before = renderer->pending_newlines > 0 ? -1 : code_point_before(renderer->output, 0);
+  bool fits = (before < 0 || before == '\n' || written_as_punctuation(before)) && followed_by_punctuation(node);
+  return fits ? '_' : '*';
+}
+
+void render_delimiter(orvel_renderer *renderer, commonmark_state *state, orvel_node *node, bool entering) {
+  char byte;
+  if (entering) {
+    byte = delimiter_byte(renderer, state, node);
+    push(state, &state->delimiters, &state->delimiter_count, &state->delimiter_capacity, byte);
+  } else {
+    byte = state->delimiter_count > 0 ? state->delimiters[--state->delimiter_count] : '*';
+    state->closed_delimited = node;
+    state->closed_delimiter = byte;
+  }
+  write_repeated(renderer, byte, node->type == ORVEL_NODE_STRONG ? 2 : 1);
+}
+
 void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
-  char marker[20];
+  char marker[24];
   int64_t number;
   int32_t width = format_item_marker(state, node, marker, &number);
   write_raw_text(renderer, marker);
   renderer->at_content_start = true;
+  write_task_marker(renderer, node);
+  renderer->at_container_start = true;
   for (int32_t i = 0; i < width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
-  if (state) push_item(state, number, width);
+  push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width});
 }
 
 void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
-  int32_t width;
-  if (state && state->item_count > 0) {
+  renderer->at_container_start = false;
+  int32_t width = 0;
+  if (state->item_count > 0) {
     item_frame frame = state->items[--state->item_count];
     width = frame.width;
     state->closed_item = node;
     state->closed_number = frame.number;
-  } else {
-    char marker[20];
-    int64_t number;
-    width = format_item_marker(state, node, marker, &number);
   }
   orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - width);
-  request_newline(renderer);
+  // Items of a loose list are kept apart by blank lines: an item without a
+  // paragraph would otherwise make the list tight.
+  if (node->parent && node->parent->type == ORVEL_NODE_LIST && !node->parent->as.list.list_tight && node->next) {
+    request_blank_line(renderer);
+  } else {
+    request_newline(renderer);
+  }
+}
+
+void render_list(orvel_renderer *renderer, commonmark_state *state, orvel_node *node, bool entering) {
+  if (entering) {
+    char marker = list_marker(state, node);
+    push(state, &state->list_markers, &state->list_count, &state->list_capacity, marker);
+    return;
+  }
+  state->closed_list = node;
+  state->closed_list_marker = state->list_count > 0 ? state->list_markers[--state->list_count] : '-';
+  request_blank_line(renderer);
+}
+
+// Whether a heading holds line breaks, which only the setext form keeps.
+bool heading_has_line_break(const orvel_node *heading) {
+  const orvel_node *node = heading->first_child;
+  while (node && node != heading) {
+    if (is_line_break(node)) return true;
+    if (node->first_child) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != heading && !node->next) node = node->parent;
+    if (node != heading) node = node->next;
+  }
+  return false;
+}
+
+void render_heading(orvel_renderer *renderer, commonmark_state *state, orvel_node *node, bool entering) {
+  int32_t level = node->as.heading.heading_level;
+  level = level < 1 ? 1 : level > 6 ? 6 : level;
+  if (entering) {
+    request_blank_line(renderer);
+    state->setext_heading = level <= 2 && heading_has_line_break(node);
+    if (!state->setext_heading) {
+      write_repeated(renderer, '#', level);
+      write_raw_text(renderer, " ");
+      renderer->at_content_start = true;
+    }
+    renderer->wrap_suppressed = true;
+    return;
+  }
+  renderer->wrap_suppressed = false;
+  if (state->setext_heading) {
+    request_newline(renderer);
+    write_raw_text(renderer, level == 1 ? "===" : "---");
+    state->setext_heading = false;
+  }
+  request_blank_line(renderer);
 }
 
 }  // namespace
@@ -245,33 +546,35 @@ void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *no
 int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options) {
   commonmark_state *state = static_cast<commonmark_state *>(renderer->writer_state);
   bool entering = event == ORVEL_ITER_ENTER;
+  orvel_node *block = containing_block(state, node);
   // The first item keeps the list's own value, so that a blank line asked
   // for before a tight list is still written.
   if (!(entering && node->type == ORVEL_NODE_ITEM && !node->previous)) {
-    renderer->in_tight_item = block_is_in_tight_item(containing_block(state, node));
-  } else if (state) {
-    state->inline_block_known = false;
+    renderer->in_tight_item = block_is_in_tight_item(block);
   }
   bool allow_wrap = renderer->wrap_width > 0 && !(options & (ORVEL_OPT_NO_BREAKS | ORVEL_OPT_HARD_BREAKS));
+  if (node_is_block(node)) {
+    state->block_continues = false;
+    renderer->lazy_lines = false;
+  }
+  if (commonmark_render_extension(renderer, node, entering)) return 1;
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
       if (entering) {
+        request_blank_line(renderer);
         write_raw_text(renderer, "> ");
         renderer->at_content_start = true;
+        renderer->at_container_start = true;
         orvel_strbuf_append_chars(renderer->line_prefix, "> ", 2);
       } else {
+        renderer->at_container_start = false;
         orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - 2);
         request_blank_line(renderer);
       }
       break;
     case ORVEL_NODE_LIST:
-      if (!entering && node->next && node->next->type == ORVEL_NODE_LIST) {
-        // Two lists in a row would otherwise read back as one.
-        request_newline(renderer);
-        write_raw_text(renderer, "<!-- end list -->");
-        request_blank_line(renderer);
-      }
+      render_list(renderer, state, node, entering);
       break;
     case ORVEL_NODE_ITEM:
       if (entering) {
@@ -284,9 +587,22 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       render_code_block(renderer, node);
       break;
     case ORVEL_NODE_HTML_BLOCK:
+      // Indentation right after a list marker would count towards the
+      // item's content column: such a block starts on the next line.
+      if (renderer->at_container_start && node->literal && node->literal[0] == ' ' && node->parent &&
+          node->parent->type == ORVEL_NODE_ITEM) {
+        renderer->at_container_start = false;
+        request_newline(renderer);
+      }
       request_blank_line(renderer);
       write_raw_text(renderer, node->literal);
-      request_blank_line(renderer);
+      // Kinds 1 to 5 end at their own end marker, and a blank line after
+      // them would belong to the block when none was found.
+      if (node->literal && classify_html_block_start(node->literal) != 0) {
+        request_newline(renderer);
+      } else {
+        request_blank_line(renderer);
+      }
       break;
     case ORVEL_NODE_CUSTOM_BLOCK:
       request_blank_line(renderer);
@@ -294,95 +610,105 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       request_blank_line(renderer);
       break;
     case ORVEL_NODE_PARAGRAPH:
-      if (!entering) request_blank_line(renderer);
+      request_blank_line(renderer);
+      // A line holding only a form feed is not blank: it reads back as a
+      // paragraph whose text is empty. After a task marker the marker
+      // itself keeps the paragraph.
+      if (entering && !node->first_child && !follows_task_marker(node)) write_raw_text(renderer, "\f");
       break;
     case ORVEL_NODE_HEADING:
-      if (entering) {
-        int32_t level = node->as.heading.heading_level;
-        write_repeated(renderer, '#', level < 1 ? 1 : level > 6 ? 6 : level);
-        write_raw_text(renderer, " ");
-        renderer->at_content_start = true;
-        renderer->wrap_suppressed = true;
-      } else {
-        renderer->wrap_suppressed = false;
-        request_blank_line(renderer);
-      }
+      render_heading(renderer, state, node, entering);
       break;
     case ORVEL_NODE_THEMATIC_BREAK:
+      // "___" is neither a setext underline nor a bullet marker.
       request_blank_line(renderer);
-      write_raw_text(renderer, "-----");
+      write_raw_text(renderer, "___");
       request_blank_line(renderer);
       break;
     case ORVEL_NODE_TEXT:
-      write_text(renderer, text_or_empty(node->literal), allow_wrap, ESCAPE_BODY);
+      render_text(renderer, state, node, allow_wrap);
       break;
     case ORVEL_NODE_SOFTBREAK:
-      render_soft_break(renderer, options, allow_wrap);
+      // A line with nothing on it would be blank; a form feed keeps it.
+      begin_continuation_line(renderer, state, block);
+      if (!state->block_continues || renderer->pending_newlines > 0 || renderer->at_line_start) {
+        write_raw_text(renderer, "\f");
+        request_newline(renderer);
+      } else {
+        render_soft_break(renderer, state, options, allow_wrap);
+      }
       break;
     case ORVEL_NODE_LINEBREAK:
-      if (!(options & ORVEL_OPT_HARD_BREAKS)) write_raw_text(renderer, "  ");
+      // The backslash form keeps spaces before the break and also works at
+      // the start of a paragraph.
+      begin_continuation_line(renderer, state, block);
+      write_raw_text(renderer, "\\");
       request_newline(renderer);
       break;
     case ORVEL_NODE_CODE:
-      render_code_span(renderer, node, allow_wrap);
+      render_code_span(renderer, state, node);
       break;
     case ORVEL_NODE_HTML_INLINE:
+      guard_line_start(renderer, state);
       write_raw_text(renderer, node->literal);
       break;
     case ORVEL_NODE_CUSTOM_INLINE:
       write_raw_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
       break;
-    case ORVEL_NODE_EMPH: {
-      orvel_node *parent = node->parent;
-      bool only_child_of_emph = parent && parent->type == ORVEL_NODE_EMPH && !node->previous && !node->next;
-      write_raw_text(renderer, only_child_of_emph ? "_" : "*");
-      break;
-    }
+    case ORVEL_NODE_EMPH:
     case ORVEL_NODE_STRONG:
-      write_raw_text(renderer, "**");
+      render_delimiter(renderer, state, node, entering);
       break;
     case ORVEL_NODE_LINK:
       if (entering) {
-        if (is_autolink(node)) {
-          const char *url = reinterpret_cast<const char *>(node->as.link.url);
-          if (strncmp(url, mailto_prefix, mailto_length) == 0) url += mailto_length;
+        if (const char *target = autolink_target(state, node)) {
           write_raw_text(renderer, "<");
-          write_raw_text(renderer, url);
+          write_raw_text(renderer, target);
           write_raw_text(renderer, ">");
+          state->block_continues = true;
           return 0;
         }
         write_raw_text(renderer, "[");
       } else {
-        render_link_tail(renderer, node, false);
+        render_link_tail(renderer, node);
       }
       break;
     case ORVEL_NODE_IMAGE:
       if (entering) {
         write_raw_text(renderer, "![");
       } else {
-        render_link_tail(renderer, node, allow_wrap);
+        render_link_tail(renderer, node);
       }
       break;
     default:
       break;
   }
+  if (!node_is_block(node)) state->block_continues = true;
+  if (!entering && node->type == ORVEL_NODE_PARAGRAPH) renderer->lazy_lines = false;
   return 1;
 }
 
-static void release_commonmark_state(void *record) {
+namespace {
+
+void release_commonmark_state(void *record) {
   commonmark_state *state = static_cast<commonmark_state *>(record);
   if (state->items) state->allocator->release(state->items);
+  if (state->delimiters) state->allocator->release(state->delimiters);
+  if (state->list_markers) state->allocator->release(state->list_markers);
+  state->allocator->release(state);
 }
 
-void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width) {
+}  // namespace
+
+void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *, int options,
+                             int32_t width) {
   commonmark_state *state = static_cast<commonmark_state *>(allocator->zeroed_alloc(1, sizeof(commonmark_state)));
   state->allocator = allocator;
-  int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
-  setup_text_renderer(&stream->renderer, allocator, &stream->output, &stream->line_prefix, options, wrap_width,
-                      commonmark_escape_char, commonmark_render_node, state);
-  stream->state = state;
-  stream->settle = nullptr;
+  stream->allocator = allocator;
   stream->release_state = release_commonmark_state;
+  int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
+  setup_text_renderer(&stream->renderer, stream, options, wrap_width,
+                      {commonmark_escape_char, commonmark_render_node, commonmark_may_start_line}, state);
 }
 
 }  // namespace orvel
@@ -390,12 +716,10 @@ void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator
 using namespace orvel;
 
 extern "C" char *orvel_render_commonmark(orvel_node *root, int options, int width) {
-  commonmark_state state = {};
-  state.allocator = root->allocator;
-  int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
-  char *result = run_text_renderer_with_state(root, options, wrap_width, commonmark_escape_char,
-                                              commonmark_render_node, &state);
-  if (state.items) state.allocator->release(state.items);
+  if (root == nullptr) return nullptr;
+  text_stream stream;
+  setup_commonmark_stream(&stream, root->allocator, root, options, width < 0 ? 0 : width);
+  char *result = render_text_tree(&stream, root);
+  release_text_stream(&stream);
   return result;
 }
-

@@ -16,19 +16,28 @@ static bool last_output_byte_is_digit(const orvel_renderer *renderer) {
 }
 
 static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigned char next) {
-  if (c < 32) return true;
+  // Line ends would change the line structure, a byte-order mark would be
+  // dropped at the start of the document. Other controls are written as
+  // they are, keeping their class next to emphasis delimiters.
+  if (c == '\n' || c == '\r' || c == 0xFEFF) return true;
   switch (c) {
-    case '!': case '#': case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`':
+    case '!': case '#': case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '~':
       return true;
     default:
       break;
   }
+  // Extension syntax, where the parser reads it back as such.
+  if (c == '|' && (renderer->in_table || (renderer->option_bits & ORVEL_OPT_TABLES))) return true;
+  if (c == '~' && (renderer->option_bits & ORVEL_OPT_STRIKETHROUGH)) return true;
   // "&" before a letter could start an entity reference.
   if (c == '&' && ascii_is_letter(static_cast<char>(next))) return true;
   if (renderer->option_bits & ORVEL_OPT_SMART_PUNCT) {
     if ((c == '-' && next == '-') || (c == '.' && next == '.') || c == '"' || c == '\'') return true;
   }
   if (renderer->at_content_start) {
+    // Spaces and tabs starting a line are stripped by the parser (or make
+    // it indented code), and a form feed alone would make a blank line.
+    if ((c == ' ' || c == '\t' || c == '\f') && !last_output_byte_is_digit(renderer)) return true;
     // A bullet marker, a setext underline, or (after digits) an ordered
     // list marker at the start of a line.
     if ((c == '+' || c == '-' || c == '=') && !last_output_byte_is_digit(renderer)) return true;
@@ -45,22 +54,39 @@ static bool needs_escape(const orvel_renderer *renderer, orvel_escape_mode mode,
     case ESCAPE_BODY:
       return body_needs_escape(renderer, c, next);
     case ESCAPE_TITLE:
-      return c == '"' || c == '<' || c == '>' || c == '\\' || c == '`';
+      // Also info strings. "&" could start a reference; line ends become
+      // references so that the text stays on one line.
+      return c < 32 || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '`' || c == '&';
     case ESCAPE_URL:
-      return c == '<' || c == '>' || c == '`' || c == '(' || c == ')' || c == '\\' ||
-             ascii_is_space(static_cast<char>(c));
+      return c <= 32 || c == 0x7F || c == '<' || c == '>' || c == '`' || c == '(' || c == ')' || c == '\\' ||
+             c == '&';
+    default:
+      return false;
+  }
+}
+
+bool commonmark_may_start_line(unsigned char byte) {
+  if (byte >= 0x80 || ascii_is_letter(static_cast<char>(byte))) return true;
+  switch (byte) {
+    case '\\': case '&': case '[': case '!': case '(': case ')': case '"': case '\'': case ',': case '.': case ';':
+    case '?': case '/': case '@': case '$': case '%': case '^': case '{': case '}':
+      return true;
     default:
       return false;
   }
 }
 
 void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
-  if (c > 127 || !needs_escape(renderer, mode, c, next)) {
+  if ((c > 127 && c != 0xFEFF) || !needs_escape(renderer, mode, c, next)) {
     write_code_point(renderer, c);
     return;
   }
   char scratch[20];
-  if (mode == ESCAPE_URL && ascii_is_space(static_cast<char>(c))) {
+  if (mode != ESCAPE_BODY && c == '&') {
+    // A reference, not a backslash escape: it reads back as "&" whichever
+    // of references and escapes a reader resolves first.
+    write_raw(renderer, "&amp;");
+  } else if (mode == ESCAPE_URL && (c <= 32 || c == 0x7F)) {
     snprintf(scratch, sizeof scratch, "%%%02X", static_cast<unsigned>(c));
     write_raw(renderer, scratch);
   } else if (ascii_is_punct(static_cast<char>(c))) {

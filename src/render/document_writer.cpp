@@ -8,8 +8,9 @@
 
 namespace orvel {
 
-bool setup_document_writer(document_writer *writer, orvel_format format, orvel_mem_allocator *allocator,
-                           int options, int32_t width, int32_t reserve) {
+bool setup_document_writer(document_writer *writer, orvel_format format, orvel_node *document, int options,
+                           int32_t width, int32_t reserve) {
+  orvel_mem_allocator *allocator = document->allocator;
   writer->format = format;
   writer->options = options;
   writer->skip_blocks = false;
@@ -19,13 +20,10 @@ bool setup_document_writer(document_writer *writer, orvel_format format, orvel_m
   writer->stop = 0;
   writer->hand_on_size = 0;
   writer->hook = nullptr;
-  writer->settled_before_fixes = 0;
+  writer->width = width;
   switch (format) {
     case ORVEL_FORMAT_HTML:
-      orvel_strbuf_setup(allocator, &writer->html.out, reserve);
-      writer->html.full = {};
-      writer->html.options = options;
-      writer->html.alt_text_image = nullptr;
+      setup_html_writer(&writer->html, allocator, document, options, reserve);
       writer->out = &writer->html.out;
       return true;
     case ORVEL_FORMAT_XML:
@@ -35,13 +33,13 @@ bool setup_document_writer(document_writer *writer, orvel_format format, orvel_m
       writer->out = &writer->xml;
       return true;
     case ORVEL_FORMAT_COMMONMARK:
-      setup_commonmark_stream(&writer->text, allocator, options, width);
+      setup_commonmark_stream(&writer->text, allocator, document, options, width);
       break;
     case ORVEL_FORMAT_MAN:
-      setup_man_stream(&writer->text, allocator, options, width);
+      setup_man_stream(&writer->text, allocator, document, options, width);
       break;
     case ORVEL_FORMAT_LATEX:
-      setup_latex_stream(&writer->text, allocator, options, width);
+      setup_latex_stream(&writer->text, allocator, document, options, width);
       break;
     default:
       return false;
@@ -121,54 +119,39 @@ void end_document(document_writer *writer, orvel_node *document) {
   }
 }
 
-int32_t settle_output(document_writer *writer) {
-  orvel_strbuf *out = writer->out;
-  // Until the end, the last bytes stay: the HTML writer looks back at one
-  // and the text writers at up to two to decide on line ends.
-  int32_t length = writer->ended ? out->length : out->length - 2;
-  switch (writer->format) {
-    case ORVEL_FORMAT_XML:
-      return out->length;
-    case ORVEL_FORMAT_HTML:
-      length = writer->ended ? out->length : out->length - 1;
-      return length > 0 ? length : 0;
-    default: {
-      text_stream *text = &writer->text;
-      orvel_renderer *renderer = &text->renderer;
-      // Wrapping may still break the current line at break_point, unless a
-      // line end is pending (it comes first): what lies before it is final.
-      if (!writer->ended && renderer->break_point > 0 && renderer->pending_newlines == 0 &&
-          length > renderer->break_point - 1) {
-        length = renderer->break_point - 1;
-      }
-      if (length <= 0) return 0;
-      // Positions past the settled bytes move back by their length before
-      // the writer's fixes.
-      writer->settled_before_fixes = length;
-      if (text->settle != nullptr) length = text->settle(text, length);
-      return length;
-    }
-  }
+namespace {
+
+// How many bytes at the start of the output are final. HTML looks back at
+// its last byte. The text writers look back a few bytes to decide on line
+// ends and escapes, and wrapping turns the space at a break point into a
+// line end: they keep a margin and everything from the first break point.
+int32_t settled_length(const document_writer *writer) {
+  const orvel_strbuf *out = writer->out;
+  if (writer->ended || writer->format == ORVEL_FORMAT_XML) return out->length;
+  if (writer->format == ORVEL_FORMAT_HTML) return out->length > 0 ? out->length - 1 : 0;
+  const int32_t margin = 64;
+  int32_t length = out->length - margin;
+  const orvel_renderer *renderer = &writer->text.renderer;
+  if (renderer->break_point > 0 && renderer->break_point <= length) length = renderer->break_point - 1;
+  if (renderer->break_candidate > 0 && renderer->break_candidate <= length) length = renderer->break_candidate - 1;
+  return length > 0 ? length : 0;
 }
 
+// Removes the first length bytes of output; positions the text renderer
+// keeps move with the bytes after them.
 void drop_settled_output(document_writer *writer, int32_t length) {
   orvel_strbuf_drop_front(writer->out, length);
-  if (writer->format != ORVEL_FORMAT_HTML && writer->format != ORVEL_FORMAT_XML) {
-    // A break point that a pending line end will clear is dropped; one on
-    // the current line moves with its bytes (settle_output left it > 0).
-    orvel_renderer *renderer = &writer->text.renderer;
-    int32_t moved = writer->settled_before_fixes;
-    if (renderer->pending_newlines > 0 || renderer->break_point <= moved) {
-      renderer->break_point = 0;
-    } else {
-      renderer->break_point -= moved;
-    }
-  }
+  if (writer->format == ORVEL_FORMAT_HTML || writer->format == ORVEL_FORMAT_XML) return;
+  orvel_renderer *renderer = &writer->text.renderer;
+  if (renderer->break_point > 0) renderer->break_point -= length;
+  if (renderer->break_candidate > 0) renderer->break_candidate -= length;
 }
+
+}  // namespace
 
 void hand_on_output(document_writer *writer) {
   if (writer->write == nullptr) return;
-  int32_t length = settle_output(writer);
+  int32_t length = settled_length(writer);
   if (length <= 0) return;
   if (writer->stop == 0) {
     writer->stop = writer->write(reinterpret_cast<const char *>(writer->out->bytes), static_cast<size_t>(length),
@@ -200,10 +183,35 @@ void hand_output_to(document_writer *writer, orvel_write_fn write, void *context
   *writer->hook = {hand_on_size, hand_on_from_hook, writer};
 }
 
+void write_whole_document(document_writer *writer, orvel_node *document) {
+  char *text = nullptr;
+  switch (writer->format) {
+    case ORVEL_FORMAT_HTML:
+      text = orvel_render_html(document, writer->options);
+      break;
+    case ORVEL_FORMAT_XML:
+      text = orvel_render_xml(document, writer->options);
+      break;
+    case ORVEL_FORMAT_COMMONMARK:
+      text = orvel_render_commonmark(document, writer->options, writer->width);
+      break;
+    case ORVEL_FORMAT_MAN:
+      text = orvel_render_man(document, writer->options, writer->width);
+      break;
+    case ORVEL_FORMAT_LATEX:
+      text = orvel_render_latex(document, writer->options, writer->width);
+      break;
+  }
+  writer->ended = true;
+  if (text == nullptr) return;
+  orvel_strbuf_append_cstr(writer->out, text);
+  document->allocator->release(text);
+}
+
 void release_document_writer(document_writer *writer) {
   switch (writer->format) {
     case ORVEL_FORMAT_HTML:
-      orvel_strbuf_release(&writer->html.out);
+      release_html_writer(&writer->html);
       break;
     case ORVEL_FORMAT_XML:
       orvel_strbuf_release(&writer->xml);

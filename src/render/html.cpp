@@ -13,6 +13,7 @@
 #include "tree/iter.h"
 #include "tree/node.h"
 #include "render/html.h"
+#include "render/html_extensions.h"
 
 namespace orvel {
 
@@ -84,6 +85,16 @@ void write_code_block(html_writer *w, const orvel_node *node) {
   put(out, "</code></pre>\n");
 }
 
+void write_raw_html(orvel_strbuf *out, const orvel_node *node, int options) {
+  if (!(options & ORVEL_OPT_RAW_HTML)) {
+    put(out, "<!-- raw HTML omitted -->");
+  } else if ((options & ORVEL_OPT_TAGFILTER) && node->literal != nullptr) {
+    copy_tag_filtered(out, node->literal, node->literal_length);
+  } else {
+    copy_literal(out, node);
+  }
+}
+
 bool paragraph_is_tight(const orvel_node *node) {
   const orvel_node *parent = node->parent;
   const orvel_node *list = parent ? parent->parent : nullptr;
@@ -139,10 +150,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       break;
 
     case ORVEL_NODE_HTML_INLINE:
-      if (options & ORVEL_OPT_RAW_HTML)
-        copy_literal(out, node);
-      else
-        put(out, "<!-- raw HTML omitted -->");
+      write_raw_html(out, node, options);
       break;
 
     case ORVEL_NODE_EMPH:
@@ -193,13 +201,18 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       break;
 
     case ORVEL_NODE_PARAGRAPH:
-      if (paragraph_is_tight(node)) break;
+      if (paragraph_is_tight(node)) {
+        if (entering && starts_task_item(node)) write_task_checkbox_html(out, node);
+        break;
+      }
       if (entering) {
         start_fresh_line(out);
         put(out, "<p");
         write_sourcepos_attribute(out, node, options);
         orvel_strbuf_append_byte(out, '>');
+        if (starts_task_item(node)) write_task_checkbox_html(out, node);
       } else {
+        if (ends_footnote_definition(node)) write_footnote_backrefs_html(out, &w->footnotes, w->root, node->parent);
         put(out, "</p>\n");
       }
       break;
@@ -226,6 +239,9 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
         put(out, "<li");
         write_sourcepos_attribute(out, node, options);
         orvel_strbuf_append_byte(out, '>');
+        if (node->task_state != ORVEL_TASK_NONE &&
+            (node->first_child == nullptr || node->first_child->type != ORVEL_NODE_PARAGRAPH))
+          write_task_checkbox_html(out, node);
       } else {
         put(out, "</li>\n");
       }
@@ -271,10 +287,7 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
 
     case ORVEL_NODE_HTML_BLOCK:
       start_fresh_line(out);
-      if (options & ORVEL_OPT_RAW_HTML)
-        copy_literal(out, node);
-      else
-        put(out, "<!-- raw HTML omitted -->");
+      write_raw_html(out, node, options);
       start_fresh_line(out);
       break;
 
@@ -291,12 +304,54 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
       start_fresh_line(out);
       break;
 
+    case ORVEL_NODE_TABLE:
+      write_table_html(out, node, entering, options);
+      break;
+
+    case ORVEL_NODE_TABLE_ROW:
+      write_table_row_html(out, node, entering, options);
+      break;
+
+    case ORVEL_NODE_TABLE_CELL:
+      write_table_cell_html(out, node, entering, options);
+      break;
+
+    case ORVEL_NODE_STRIKETHROUGH:
+      if (entering)
+        put(out, "<del>");
+      else
+        put(out, "</del>");
+      break;
+
+    case ORVEL_NODE_FOOTNOTE_REFERENCE:
+      write_footnote_reference_html(out, &w->footnotes, w->root, node);
+      break;
+
+    case ORVEL_NODE_FOOTNOTE_DEFINITION:
+      write_footnote_definition_html(out, &w->footnotes, w->root, node, entering, options);
+      break;
+
     default:  // document, and types this writer does not know
       break;
   }
 }
 
 }  // namespace
+
+void setup_html_writer(html_writer *w, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                       int32_t reserve) {
+  orvel_strbuf_setup(allocator, &w->out, reserve);
+  w->full = {};
+  w->options = options;
+  w->alt_text_image = nullptr;
+  w->root = root;
+  footnote_index_setup(&w->footnotes, allocator);
+}
+
+void release_html_writer(html_writer *w) {
+  footnote_index_release(&w->footnotes);
+  orvel_strbuf_release(&w->out);
+}
 
 // Walks the tree depth-first with the walker's order of events (a leaf
 // type is entered and never exited; the walk stays inside root), following
@@ -338,12 +393,12 @@ void write_html_subtree(html_writer *w, orvel_node *root) {
 using namespace orvel;
 
 extern "C" char *orvel_render_html(orvel_node *root, int options) {
+  if (root == nullptr) return nullptr;
   html_writer w;
-  orvel_strbuf_setup(root->allocator, &w.out, 0);
-  w.options = options;
-  w.alt_text_image = nullptr;
-  w.full = {};
+  setup_html_writer(&w, root->allocator, root, options, 0);
   write_html_subtree(&w, root);
-  return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
+  char *html = reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
+  release_html_writer(&w);
+  return html;
 }
 

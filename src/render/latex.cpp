@@ -4,7 +4,11 @@
 // text renderer.
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 
+#include <initializer_list>
+
+#include "core/memory.h"
 #include "recognizers/recognizers.h"
 #include "render/latex_writer.h"
 #include "render/text_renderer.h"
@@ -71,14 +75,44 @@ static bool only_html_blocks(const orvel_node *node, bool forward) {
   return true;
 }
 
+static const int32_t max_itemize = 4;
+static const int32_t max_enumerate = 4;
+static const int32_t max_environments = 6;
+static const int32_t max_groups = 48;
+
+// Opens a list or quote environment unless TeX's nesting limits are
+// reached; returns whether it was opened.
+static bool open_container(latex_writer_state *state, int32_t *open_of_kind, int32_t max_of_kind, int64_t start) {
+  bool flattened = state->open_environments >= max_environments || (open_of_kind && *open_of_kind >= max_of_kind);
+  reserve_array(state->allocator, &state->containers, &state->container_capacity, state->container_count + 1);
+  state->containers[state->container_count++] = latex_container_frame{flattened, start};
+  if (flattened) return false;
+  state->open_environments++;
+  if (open_of_kind) (*open_of_kind)++;
+  return true;
+}
+
+// Closes the innermost container; returns whether it had an environment.
+static bool close_container(latex_writer_state *state, int32_t *open_of_kind) {
+  if (state->container_count == 0) return false;
+  bool flattened = state->containers[--state->container_count].flattened;
+  if (flattened) return false;
+  state->open_environments--;
+  if (open_of_kind) (*open_of_kind)--;
+  return true;
+}
+
 static void enter_list(orvel_renderer *renderer, latex_writer_state *state, const orvel_node *list) {
   bool ordered = is_ordered_list(list);
+  int32_t start = list->as.list.list_start;
+  if (!open_container(state, ordered ? &state->open_enumerate : &state->open_itemize,
+                      ordered ? max_enumerate : max_itemize, start)) {
+    request_blank_line(renderer);
+    return;
+  }
   write_raw_text(renderer, ordered ? "\\begin{enumerate}" : "\\begin{itemize}");
   request_newline(renderer);
-  if (ordered) state->open_ordered_lists++;
-  int32_t depth = state->outer_ordered_lists + state->open_ordered_lists;
-  const char *counter = enumerate_counter(depth);
-  int32_t start = list->as.list.list_start;
+  const char *counter = ordered ? enumerate_counter(state->open_enumerate) : nullptr;
   if (start >= 2 && counter) {
     char number[20];
     snprintf(number, sizeof number, "%d", start - 1);
@@ -93,15 +127,67 @@ static void enter_list(orvel_renderer *renderer, latex_writer_state *state, cons
 
 static void exit_list(orvel_renderer *renderer, latex_writer_state *state, const orvel_node *list) {
   bool ordered = is_ordered_list(list);
-  write_raw_text(renderer, ordered ? "\\end{enumerate}" : "\\end{itemize}");
+  if (close_container(state, ordered ? &state->open_enumerate : &state->open_itemize)) {
+    write_raw_text(renderer, ordered ? "\\end{enumerate}" : "\\end{itemize}");
+  }
   request_blank_line(renderer);
-  if (ordered) state->open_ordered_lists--;
+}
+
+// An item of a flattened list is a paragraph starting with its marker.
+static void enter_item(orvel_renderer *renderer, latex_writer_state *state, const orvel_node *item) {
+  latex_container_frame *list = state->container_count > 0 ? &state->containers[state->container_count - 1] : nullptr;
+  if (!list || !list->flattened) {
+    write_raw_text(renderer, "\\item ");
+    return;
+  }
+  request_blank_line(renderer);
+  if (item->parent && is_ordered_list(item->parent)) {
+    char number[24];
+    snprintf(number, sizeof number, "%lld. ", static_cast<long long>(list->next_number++));
+    write_raw_text(renderer, number);
+  } else {
+    write_raw_text(renderer, "\\textbullet{} ");
+  }
+  state->horizontal_mode = true;
+}
+
+// Links the safe default lets through: web, mail and relative targets. A
+// link to anything else ("run:", "file:", ...) would make a PDF action.
+static bool is_safe_link_target(const unsigned char *url) {
+  int32_t scheme = match_uri_scheme(url);
+  if (scheme == 0) return true;
+  const char *target = reinterpret_cast<const char *>(url);
+  for (const char *allowed : {"http:", "https:", "mailto:"}) {
+    if (static_cast<size_t>(scheme) == strlen(allowed) && strncasecmp(target, allowed, static_cast<size_t>(scheme)) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Images the safe default embeds: relative paths that stay below the
+// document's directory (no scheme, no leading "/" or "~", no ".." part).
+static bool is_safe_image_path(const unsigned char *url) {
+  if (!url || !url[0] || url[0] == '/' || url[0] == '\\' || url[0] == '~' || match_uri_scheme(url) != 0) {
+    return false;
+  }
+  for (const unsigned char *part = url; *part;) {
+    size_t length = strcspn(reinterpret_cast<const char *>(part), "/\\");
+    if (length == 2 && part[0] == '.' && part[1] == '.') return false;
+    part += length;
+    if (*part) part++;
+  }
+  return true;
 }
 
 // Writes the opening of a link; returns 0 when the link was written whole
 // as \url and its children are to be skipped.
-static int enter_link(orvel_renderer *renderer, latex_writer_state *state, orvel_node *link) {
+static int enter_link(orvel_renderer *renderer, latex_writer_state *state, orvel_node *link, int options) {
   unsigned char *url = link->as.link.url;
+  // hyperref redefines "\%" and its kin inside its commands; a paragraph
+  // started there would write a pending run-in heading ("\paragraph{50\%}")
+  // to the .aux file with a bare "%". The paragraph starts before.
+  if (!state->horizontal_mode) write_raw_text(renderer, "\\leavevmode");
   int32_t url_length = url ? static_cast<int32_t>(strlen(reinterpret_cast<const char *>(url))) : 0;
   if (url_length > 0 && url[0] == '#') {
     write_raw_text(renderer, "\\protect\\hyperlink{");
@@ -109,7 +195,8 @@ static int enter_link(orvel_renderer *renderer, latex_writer_state *state, orvel
     write_raw_text(renderer, "}{");
     return 1;
   }
-  if (url_length == 0 || match_uri_scheme(url) == 0) {
+  if (url_length == 0 || match_uri_scheme(url) == 0 ||
+      (!(options & ORVEL_OPT_RAW_HTML) && !is_safe_link_target(url))) {
     write_raw_text(renderer, "{");
     return 1;
   }
@@ -165,14 +252,16 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
 
   // Every block starts and ends in vertical mode.
   if (node_is_block(node)) state->horizontal_mode = false;
+  int result;
+  if (latex_render_extension(renderer, state, node, entering, &result)) return result;
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
       if (entering) {
-        write_raw_text(renderer, "\\begin{quote}");
+        if (open_container(state, nullptr, 0, 0)) write_raw_text(renderer, "\\begin{quote}");
         request_newline(renderer);
       } else {
-        write_raw_text(renderer, "\\end{quote}");
+        if (close_container(state, nullptr)) write_raw_text(renderer, "\\end{quote}");
         request_blank_line(renderer);
       }
       break;
@@ -181,7 +270,7 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
       else exit_list(renderer, state, node);
       break;
     case ORVEL_NODE_ITEM:
-      if (entering) write_raw_text(renderer, "\\item ");
+      if (entering) enter_item(renderer, state, node);
       else request_newline(renderer);
       break;
     case ORVEL_NODE_CODE_BLOCK:
@@ -229,18 +318,29 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
       write_custom_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);
       break;
     case ORVEL_NODE_EMPH:
-      write_raw_text(renderer, entering ? "\\emph{" : "}");
-      state->horizontal_mode = true;
-      break;
     case ORVEL_NODE_STRONG:
-      write_raw_text(renderer, entering ? "\\textbf{" : "}");
+      // Past TeX's grouping limit the text is set without the font change.
+      if (entering && ++state->open_groups <= max_groups) {
+        write_raw_text(renderer, node->type == ORVEL_NODE_EMPH ? "\\emph{" : "\\textbf{");
+      } else if (!entering && state->open_groups-- <= max_groups) {
+        write_raw_text(renderer, "}");
+      }
       state->horizontal_mode = true;
       break;
     case ORVEL_NODE_LINK:
-      if (entering) return enter_link(renderer, state, node);
-      write_raw_text(renderer, "}");
+      if (entering) {
+        if (++state->open_groups > max_groups) return 1;
+        int go_on = enter_link(renderer, state, node, options);
+        if (!go_on) state->open_groups--;
+        return go_on;
+      }
+      if (state->open_groups-- <= max_groups) write_raw_text(renderer, "}");
       break;
     case ORVEL_NODE_IMAGE:
+      // In the safe default only images below the document's directory are
+      // embedded; others are set as their description.
+      if (!(options & ORVEL_OPT_RAW_HTML) && !is_safe_image_path(node->as.link.url)) return 1;
+      if (!entering) break;
       write_raw_text(renderer, "\\protect\\includegraphics{");
       write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
       write_raw_text(renderer, "}");
@@ -249,31 +349,50 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
     default:  // document, HTML block, raw HTML: nothing
       break;
   }
+  latex_finish_node(renderer, state, node, entering);
   return 1;
+}
+
+namespace {
+
+void release_latex_state(void *record) {
+  latex_writer_state *state = static_cast<latex_writer_state *>(record);
+  if (state->containers) state->allocator->release(state->containers);
+  footnote_notes_release(&state->footnotes);
+  state->allocator->release(state);
+}
+
+}  // namespace
+
+void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                        int32_t width) {
+  latex_writer_state *state = static_cast<latex_writer_state *>(allocator->zeroed_alloc(1, sizeof(latex_writer_state)));
+  state->allocator = allocator;
+  state->root = root;
+  // Environments enclosing the rendered node count towards TeX's limits.
+  for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
+    if (ancestor->type == ORVEL_NODE_LIST) {
+      (is_ordered_list(ancestor) ? state->open_enumerate : state->open_itemize)++;
+      state->open_environments++;
+    } else if (ancestor->type == ORVEL_NODE_BLOCK_QUOTE) {
+      state->open_environments++;
+    }
+  }
+  stream->allocator = allocator;
+  stream->release_state = release_latex_state;
+  setup_text_renderer(&stream->renderer, stream, options, width, {latex_escape_char, latex_render_node, nullptr},
+                      state);
 }
 
 }  // namespace orvel
 
 using namespace orvel;
 
-namespace orvel {
-
-void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width) {
-  latex_writer_state *state = static_cast<latex_writer_state *>(allocator->zeroed_alloc(1, sizeof(latex_writer_state)));
-  setup_text_renderer(&stream->renderer, allocator, &stream->output, &stream->line_prefix, options, width,
-                      latex_escape_char, latex_render_node, state);
-  stream->state = state;
-  stream->settle = nullptr;
-  stream->release_state = nullptr;
-}
-
-}  // namespace orvel
-
 extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
-  latex_writer_state state = {};
-  for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
-    if (is_ordered_list(ancestor)) state.outer_ordered_lists++;
-  }
-  return run_text_renderer_with_state(root, options, width, latex_escape_char, latex_render_node, &state);
+  if (root == nullptr) return nullptr;
+  text_stream stream;
+  setup_latex_stream(&stream, root->allocator, root, options, width < 0 ? 0 : width);
+  char *result = render_text_tree(&stream, root);
+  release_text_stream(&stream);
+  return result;
 }
-

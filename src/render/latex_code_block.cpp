@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Code blocks of the LaTeX writer. The verbatim environment ends at the
-// first "\end{verbatim}" in its text, wherever it stands; code that holds
-// that sequence is set line by line with \verb instead.
+// first "\end{verbatim}" in its text, wherever it stands, and with the
+// verbatim package also at "\end {verbatim}" and other spellings; code that
+// holds "\end" at all is set line by line with \verb instead. So is code
+// holding control characters, which TeX refuses: they are written in TeX's
+// own caret notation ("^^?" for DEL), which \verb prints as it stands.
 #include <string.h>
 
 #include "core/strbuf.h"
@@ -9,17 +12,12 @@
 
 namespace orvel {
 
-static const char verbatim_end[] = "\\end{verbatim}";
-static const int32_t verbatim_end_length = sizeof verbatim_end - 1;
+static bool is_control(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F; }
 
-static bool contains_verbatim_end(const unsigned char *code, int32_t length) {
-  const unsigned char *end = code + length;
-  const unsigned char *p = code;
-  while (end - p >= verbatim_end_length) {
-    p = static_cast<const unsigned char *>(memchr(p, '\\', static_cast<size_t>(end - p - verbatim_end_length + 1)));
-    if (!p) return false;
-    if (strncmp(reinterpret_cast<const char *>(p), verbatim_end, verbatim_end_length) == 0) return true;
-    p++;
+static bool needs_verb_lines(const unsigned char *code, int32_t length) {
+  for (int32_t i = 0; i < length; i++) {
+    if (is_control(code[i])) return true;
+    if (code[i] == '\\' && length - i >= 4 && memcmp(code + i + 1, "end", 3) == 0) return true;
   }
   return false;
 }
@@ -64,6 +62,18 @@ static void append_verb_line(orvel_strbuf *out, const unsigned char *line, int32
 }
 
 static void write_verb_lines(orvel_renderer *renderer, const unsigned char *code, int32_t length) {
+  orvel_strbuf caret;
+  orvel_strbuf_setup(renderer->allocator, &caret, length);
+  for (int32_t i = 0; i < length; i++) {
+    if (is_control(code[i])) {
+      orvel_strbuf_append_chars(&caret, "^^", 2);
+      orvel_strbuf_append_byte(&caret, code[i] ^ 0x40);
+    } else {
+      orvel_strbuf_append_byte(&caret, code[i]);
+    }
+  }
+  code = caret.bytes;
+  length = caret.length;
   orvel_strbuf out;
   orvel_strbuf_setup(renderer->allocator, &out, length + 64);
   orvel_strbuf_append_cstr(&out, "\\begin{flushleft}\n");
@@ -81,11 +91,12 @@ static void write_verb_lines(orvel_renderer *renderer, const unsigned char *code
   orvel_strbuf_append_cstr(&out, "\n\\end{flushleft}");
   write_text(renderer, out.bytes, false, ESCAPE_RAW);
   orvel_strbuf_release(&out);
+  orvel_strbuf_release(&caret);
 }
 
 void latex_write_code_block(orvel_renderer *renderer, const unsigned char *code, int32_t length) {
   request_newline(renderer);
-  if (code && contains_verbatim_end(code, length)) {
+  if (code && needs_verb_lines(code, length)) {
     write_verb_lines(renderer, code, length);
   } else {
     write_text(renderer, "\\begin{verbatim}", false, ESCAPE_RAW);

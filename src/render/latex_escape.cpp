@@ -3,6 +3,8 @@
 // text commands; URLs go into hyperref's \href, \url and \hyperlink, which
 // read their argument almost verbatim, so characters that need a text
 // command there are percent-encoded instead.
+#include <stdio.h>
+
 #include "render/latex_writer.h"
 
 namespace orvel {
@@ -38,7 +40,21 @@ void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t
     case 0x201C: escaped = url ? nullptr : "``"; break;
     case 0x201D: escaped = url ? nullptr : "''"; break;
     case 0x2026: escaped = url ? "\\%E2\\%80\\%A6" : "\\ldots{}"; break;
-    default: break;
+    default:
+      // Control characters stop TeX: body text shows them in TeX's caret
+      // notation ("^^?" for DEL), URLs percent-encode them.
+      if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+        if (url) {
+          char scratch[8];
+          snprintf(scratch, sizeof scratch, "\\%%%02X", static_cast<unsigned>(c));
+          write_raw(renderer, scratch);
+        } else {
+          write_raw(renderer, "\\^{}\\^{}");
+          latex_escape_char(renderer, mode, c ^ 0x40, 0);
+        }
+        return;
+      }
+      break;
   }
   if (escaped) write_raw(renderer, escaped);
   else write_code_point(renderer, c);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/strbuf.h"
+#include "recognizers/recognizers.h"
 #include "render/man_writer.h"
 #include "render/text_renderer.h"
 #include "tree/node.h"
@@ -59,7 +60,7 @@ static void enter_item(orvel_renderer *renderer, man_writer_state *state, const 
   request_newline(renderer);
 }
 
-static void exit_item(orvel_renderer *renderer, man_writer_state *state) {
+void man_exit_item(orvel_renderer *renderer, man_writer_state *state) {
   if (state->frame_count > 0) {
     if (state->frames[state->frame_count - 1].blocks_seen >= 2) {
       request_newline(renderer);
@@ -76,7 +77,8 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
   bool allow_wrap = renderer->wrap_width > 0 && !(options & ORVEL_OPT_NO_BREAKS);
 
   // The second and later blocks of an item are indented under its tag.
-  if (entering && state->frame_count > 0 && node_is_block(node)) {
+  if (entering && state->frame_count > 0 && node_is_block(node) && node->type != ORVEL_NODE_TABLE_ROW &&
+      node->type != ORVEL_NODE_TABLE_CELL) {
     man_item_frame *frame = &state->frames[state->frame_count - 1];
     if (frame->blocks_seen < 2 && ++frame->blocks_seen == 2) {
       request_newline(renderer);
@@ -84,6 +86,9 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       request_newline(renderer);
     }
   }
+
+  int result;
+  if (man_render_extension(renderer, state, node, entering, &result)) return result;
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
@@ -97,7 +102,7 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       break;
     case ORVEL_NODE_ITEM:
       if (entering) enter_item(renderer, state, node);
-      else exit_item(renderer, state);
+      else man_exit_item(renderer, state);
       break;
     case ORVEL_NODE_CODE_BLOCK:
       request_newline(renderer);
@@ -114,7 +119,8 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       break;
     case ORVEL_NODE_PARAGRAPH:
       if (entering) {
-        bool first_in_item = node->parent && node->parent->type == ORVEL_NODE_ITEM && !node->previous;
+        bool first_in_item = node->parent && !node->previous &&
+                             (node->parent->type == ORVEL_NODE_ITEM || node->parent->type == ORVEL_NODE_FOOTNOTE_DEFINITION);
         if (!first_in_item) {
           request_newline(renderer);
           write_raw_text(renderer, ".PP");
@@ -166,7 +172,9 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
       write_raw_text(renderer, entering ? "\\f[B]" : "\\f[]");
       break;
     case ORVEL_NODE_LINK:
-      if (!entering) {
+      // In the safe default a URL that HTML would drop is not shown.
+      if (!entering && (options & ORVEL_OPT_RAW_HTML || !node->as.link.url ||
+                        !match_unsafe_url(node->as.link.url))) {
         write_raw_text(renderer, " (");
         write_text(renderer, text_or_empty(node->as.link.url), allow_wrap, ESCAPE_URL);
         write_raw_text(renderer, ")");
@@ -178,72 +186,31 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
     default:  // document, HTML block, raw HTML: nothing
       break;
   }
+  man_finish_node(renderer, state, node, entering);
   return 1;
 }
 
-// Inserts "\&" before every guarded "." or "'" that wrapping moved to the
-// start of a line. The man writer never sets a line prefix, so breaking a
-// line turns a space into a line feed in place and positions stay valid.
-static char *guard_wrapped_line_starts(orvel_mem_allocator *allocator, char *text, const man_writer_state *state) {
-  int32_t moved = 0;
-  for (int32_t i = 0; i < state->guard_count; i++) {
-    if (text[state->guard_positions[i] - 1] == '\n') moved++;
-  }
-  if (moved == 0) return text;
-  int32_t length = static_cast<int32_t>(strlen(text));
-  orvel_strbuf result;
-  orvel_strbuf_setup(allocator, &result, length + 2 * moved);
-  int32_t copied = 0;
-  for (int32_t i = 0; i < state->guard_count; i++) {
-    int32_t position = state->guard_positions[i];
-    if (text[position - 1] != '\n') continue;
-    orvel_strbuf_append_chars(&result, text + copied, position - copied);
-    orvel_strbuf_append_chars(&result, "\\&", 2);
-    copied = position;
-  }
-  orvel_strbuf_append_chars(&result, text + copied, length - copied);
-  allocator->release(text);
-  return reinterpret_cast<char *>(orvel_strbuf_take(&result));
-}
+namespace {
 
-static void release_man_state(void *record) {
+void release_man_state(void *record) {
   man_writer_state *state = static_cast<man_writer_state *>(record);
+  man_release_extensions(state);
   if (state->frames) state->allocator->release(state->frames);
   if (state->lists) state->allocator->release(state->lists);
-  if (state->guard_positions) state->allocator->release(state->guard_positions);
+  state->allocator->release(state);
 }
 
-// Applies the guards of the first `length` bytes (no later wrapping can
-// move a line start there) and moves the others back by `length`.
-static int32_t settle_man_output(text_stream *stream, int32_t length) {
-  man_writer_state *state = static_cast<man_writer_state *>(stream->state);
-  orvel_strbuf *output = &stream->output;
-  int32_t done = 0;
-  int32_t inserted = 0;
-  while (done < state->guard_count && state->guard_positions[done] <= length) {
-    int32_t position = state->guard_positions[done] + inserted;
-    if (output->bytes[position - 1] == '\n') {
-      orvel_strbuf_grow(output, output->length + 2);
-      memmove(output->bytes + position + 2, output->bytes + position, static_cast<size_t>(output->length - position + 1));
-      memcpy(output->bytes + position, "\\&", 2);
-      output->length += 2;
-      inserted += 2;
-    }
-    done++;
-  }
-  for (int32_t i = done; i < state->guard_count; i++) state->guard_positions[i - done] = state->guard_positions[i] - length;
-  state->guard_count -= done;
-  return length + inserted;
-}
+}  // namespace
 
-void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width) {
+void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                      int32_t width) {
   man_writer_state *state = static_cast<man_writer_state *>(allocator->zeroed_alloc(1, sizeof(man_writer_state)));
   state->allocator = allocator;
-  setup_text_renderer(&stream->renderer, allocator, &stream->output, &stream->line_prefix, options, width,
-                      man_escape_char, man_render_node, state);
-  stream->state = state;
-  stream->settle = settle_man_output;
+  state->root = root;
+  stream->allocator = allocator;
   stream->release_state = release_man_state;
+  setup_text_renderer(&stream->renderer, stream, options, width, {man_escape_char, man_render_node, man_may_start_line},
+                      state);
 }
 
 }  // namespace orvel
@@ -251,13 +218,11 @@ void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, int o
 using namespace orvel;
 
 extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
-  man_writer_state state = {};
-  state.allocator = root->allocator;
-  char *result = run_text_renderer_with_state(root, options, width, man_escape_char, man_render_node, &state);
-  result = guard_wrapped_line_starts(root->allocator, result, &state);
-  if (state.frames) state.allocator->release(state.frames);
-  if (state.lists) state.allocator->release(state.lists);
-  if (state.guard_positions) state.allocator->release(state.guard_positions);
+  if (root == nullptr) return nullptr;
+  text_stream stream;
+  setup_man_stream(&stream, root->allocator, root, options, width < 0 ? 0 : width);
+  char *result = render_text_tree(&stream, root);
+  result = man_finish_output(static_cast<man_writer_state *>(stream.renderer.writer_state), result);
+  release_text_stream(&stream);
   return result;
 }
-

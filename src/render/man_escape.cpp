@@ -13,10 +13,7 @@ static bool at_output_line_start(const orvel_renderer *renderer) {
   return renderer->at_line_start || output->length == 0 || output->bytes[output->length - 1] == '\n';
 }
 
-static void remember_guard_position(man_writer_state *state, int32_t position) {
-  reserve_array(state->allocator, &state->guard_positions, &state->guard_capacity, state->guard_count + 1);
-  state->guard_positions[state->guard_count++] = position;
-}
+bool man_may_start_line(unsigned char byte) { return byte != '.' && byte != '\''; }
 
 void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
   (void)mode;
@@ -27,10 +24,6 @@ void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c
       if (at_output_line_start(renderer)) {
         write_raw(renderer, c == '.' ? "\\&." : "\\&'");
         return;
-      }
-      const orvel_strbuf *output = renderer->output;
-      if (renderer->break_point > 0 && renderer->break_point == output->length - 1) {
-        remember_guard_position(static_cast<man_writer_state *>(renderer->writer_state), output->length);
       }
       write_code_point(renderer, c);
       return;
@@ -58,6 +51,12 @@ void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c
       return;
     case 0x201D:
       write_raw(renderer, "\\[rq]");
+      return;
+    case '\t':
+    case '\n':
+      // A table row is one line, and tbl splits it at tabs.
+      if (renderer->in_table) c = ' ';
+      write_code_point(renderer, c);
       return;
     default:
       // groff rejects or misreads the other control characters (leader,

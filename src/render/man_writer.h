@@ -7,6 +7,7 @@
 
 #include "core/memory.h"
 #include "orvel.h"
+#include "render/footnote_notes.h"
 #include "render/text_renderer.h"
 
 namespace orvel {
@@ -23,23 +24,52 @@ struct man_list_counter {
   int64_t next_number;
 };
 
+// How the table being written is laid out: with tbl, each column either
+// plain (one line per entry) or a text block of a set width; or, when even
+// that cannot fit the line, without tbl as one paragraph per row.
+struct man_table_layout {
+  bool with_tbl;
+  int32_t column_count;
+  int32_t *block_widths;  // per column: 0 for plain, else the width in ens
+  int32_t capacity;
+  int32_t next_column;  // of the next cell in the row being written
+};
+
 struct man_writer_state {
   orvel_mem_allocator *allocator;
+  orvel_node *root;  // of the rendered tree
   man_item_frame *frames;  // stack of open items, innermost last
   int32_t frame_count;
   int32_t frame_capacity;
   man_list_counter *lists;  // stack of open lists, innermost last
   int32_t list_count;
   int32_t list_capacity;
-  // Output positions of "." and "'" written right after a break point: if
-  // wrapping later breaks the line there, they start a line and must be
-  // guarded from groff, which would read them as a request.
-  int32_t *guard_positions;
-  int32_t guard_count;
-  int32_t guard_capacity;
+  man_table_layout table;
+  bool wrote_tbl_table;  // the output needs the tbl preprocessor
+  footnote_notes footnotes;
 };
 
+// Wrapping never starts a line with "." or "'", which groff would read as
+// the start of a request.
+bool man_may_start_line(unsigned char byte);
 void man_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
 int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
+// Closes an item (or note) opened with a tag: its indented body, its frame.
+void man_exit_item(orvel_renderer *renderer, man_writer_state *state);
+
+// The extension nodes, and what changes inside tables: true when it wrote
+// the node, with *result as man_render_node returns it.
+bool man_render_extension(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering,
+                          int *result);
+// After the writer's own output for a node: the marker of a task item, and
+// the notes at the end of the rendered tree.
+void man_finish_node(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering);
+// The output with the line that makes man run tbl in front when a table
+// needs it.
+char *man_finish_output(man_writer_state *state, char *output);
+// Frees what the extensions took.
+void man_release_extensions(man_writer_state *state);
+// Tables (man_table.cpp); 0 for a table without rows, which is skipped.
+int man_render_table_part(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering);
 
 }  // namespace orvel

@@ -14,11 +14,11 @@
 namespace orvel {
 
 void request_newline(orvel_renderer *renderer) {
-  if (renderer->pending_newlines < 1) renderer->pending_newlines = 1;
+  if (renderer->pending_newlines < 1 && !renderer->at_container_start) renderer->pending_newlines = 1;
 }
 
 void request_blank_line(orvel_renderer *renderer) {
-  if (renderer->pending_newlines < 2) renderer->pending_newlines = 2;
+  if (renderer->pending_newlines < 2 && !renderer->at_container_start) renderer->pending_newlines = 2;
 }
 
 static void append_code_point(orvel_strbuf *output, int32_t c) {
@@ -40,33 +40,48 @@ void write_code_point(orvel_renderer *renderer, int32_t c) {
   renderer->output_column += 1;
 }
 
-// Turns pending line-end requests into line feeds. A request after a line
-// feed already written is satisfied by it; a blank line carries the prefix.
+void request_newline(orvel_renderer *renderer);
+
+// Turns pending line-end requests into line feeds: the current line is
+// ended unless it is empty, and a blank line (carrying the prefix) follows
+// unless the last line is blank already. Nothing is written before the
+// first line.
 static void flush_pending_newlines(orvel_renderer *renderer) {
+  if (renderer->pending_newlines == 0) return;
   orvel_strbuf *output = renderer->output;
-  int32_t k = output->length - 1;
-  while (renderer->pending_newlines > 0) {
-    if (k < 0 || output->bytes[k] == '\n') {
-      k--;
-    } else {
+  if (output->length > 0) {
+    if (output->bytes[output->length - 1] != '\n') {
       orvel_strbuf_append_byte(output, '\n');
-      if (renderer->pending_newlines >= 2) {
+      renderer->last_line_blank = false;
+    }
+    bool blank = renderer->last_line_blank || (output->length >= 2 && output->bytes[output->length - 2] == '\n');
+    if (renderer->pending_newlines >= 2 && !blank) {
+      if (renderer->line_prefix->length > 0) {
         orvel_strbuf_append(output, renderer->line_prefix->bytes, renderer->line_prefix->length);
       }
+      orvel_strbuf_append_byte(output, '\n');
+      renderer->last_line_blank = true;
     }
-    renderer->output_column = 0;
-    renderer->break_point = 0;
-    renderer->at_line_start = true;
-    renderer->at_content_start = true;
-    renderer->pending_newlines--;
   }
+  renderer->output_column = 0;
+  renderer->break_point = 0;
+  renderer->break_candidate = 0;
+  renderer->at_line_start = true;
+  renderer->at_content_start = true;
+  renderer->pending_newlines = 0;
+}
+
+// The prefix of a line begun inside a paragraph's lazy continuation is empty.
+static const orvel_strbuf *continuation_prefix(const orvel_renderer *renderer) {
+  static const orvel_strbuf empty = {};
+  return renderer->lazy_lines ? &empty : renderer->line_prefix;
 }
 
 // Breaks the current line at break_point: the space there becomes a line
 // feed followed by the prefix, and the text after it moves to the new line.
 static void break_line(orvel_renderer *renderer) {
   orvel_strbuf *output = renderer->output;
-  const orvel_strbuf *prefix = renderer->line_prefix;
+  const orvel_strbuf *prefix = continuation_prefix(renderer);
   int32_t cut = renderer->break_point;
   int32_t tail = output->length - (cut + 1);
   // Summed in 64 bits: a long prefix on a long output must hit the size
@@ -80,6 +95,7 @@ static void break_line(orvel_renderer *renderer) {
   output->length = new_length;
   output->bytes[new_length] = 0;
   renderer->output_column = prefix->length + tail;
+  if (renderer->break_candidate > cut) renderer->break_candidate += prefix->length;
   renderer->break_point = 0;
   renderer->at_line_start = false;
   renderer->at_content_start = false;
@@ -93,13 +109,32 @@ static inline bool raw_run_byte(unsigned char b, bool wrapping) {
 
 static inline bool is_ascii_digit_code_point(int32_t c) { return c >= '0' && c <= '9'; }
 
-void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode) {
+// Once the byte after a candidate space is written, the space becomes the
+// break point if it stands alone (breaking at a run of spaces would change
+// the text) and the writer lets a line start with that byte.
+static void settle_break_candidate(orvel_renderer *renderer) {
+  int32_t at = renderer->break_candidate;
+  const orvel_strbuf *output = renderer->output;
+  if (at == 0 || output->length <= at + 1) return;
+  renderer->break_candidate = 0;
+  unsigned char after = output->bytes[at + 1];
+  // The byte before the break must not be whitespace of any kind, which
+  // would be stripped at the end of the line.
+  unsigned char before = output->bytes[at - 1];
+  if (before <= ' ' || before == 0x7F || after == ' ' || after == '\n') return;
+  if (renderer->may_start_line && !renderer->may_start_line(after)) return;
+  renderer->break_point = at;
+}
+
+void write_text(orvel_renderer *renderer, const unsigned char *text, int32_t length, bool wrap,
+                orvel_escape_mode mode) {
   bool wrapping = wrap && !renderer->wrap_suppressed;
   if (renderer->in_tight_item && renderer->pending_newlines >= 2) renderer->pending_newlines = 1;
   flush_pending_newlines(renderer);
+  renderer->at_container_start = false;
+  if (length > 0) renderer->last_line_blank = false;
 
   orvel_strbuf *output = renderer->output;
-  int32_t length = static_cast<int32_t>(strlen(reinterpret_cast<const char *>(text)));
   int32_t i = 0;
   while (i < length) {
     if (mode == ESCAPE_RAW && !renderer->at_line_start && (renderer->wrap_width <= 0 || renderer->break_point == 0)) {
@@ -116,6 +151,10 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, 
         renderer->output_column += end - i;
         renderer->at_content_start = digits_only;
         i = end;
+        settle_break_candidate(renderer);
+        if (renderer->wrap_width > 0 && renderer->output_column > renderer->wrap_width && renderer->break_point > 0) {
+          break_line(renderer);
+        }
         continue;
       }
     }
@@ -132,26 +171,19 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, 
       n = utf8_ill_formed_length(text + i, length - i);
       c = 0xFFFD;
     }
-    unsigned char next = text[i + n];
+    unsigned char next = i + n < length ? text[i + n] : 0;
 
     if (renderer->at_line_start && renderer->output_column == 0) {
-      orvel_strbuf_append(output, renderer->line_prefix->bytes, renderer->line_prefix->length);
-      renderer->output_column = renderer->line_prefix->length;
+      const orvel_strbuf *prefix = continuation_prefix(renderer);
+      if (prefix->length > 0) orvel_strbuf_append(output, prefix->bytes, prefix->length);
+      renderer->output_column = prefix->length;
     }
 
-    if (c == ' ' && wrapping) {
-      if (!renderer->at_line_start) {
-        int32_t space_position = output->length;
-        orvel_strbuf_append_byte(output, ' ');
-        renderer->output_column += 1;
-        renderer->at_line_start = false;
-        renderer->at_content_start = false;
-        // A run of spaces is written as one.
-        while (text[i + n] == ' ') n++;
-        // A line made by wrapping must not begin with a digit: it could
-        // read as an ordered list marker.
-        if (!ascii_is_digit(static_cast<char>(text[i + n]))) renderer->break_point = space_position;
-      }
+    if (c == ' ' && wrapping && !renderer->at_content_start) {
+      renderer->break_candidate = output->length;
+      orvel_strbuf_append_byte(output, ' ');
+      renderer->output_column += 1;
+      renderer->at_content_start = false;
     } else if (mode != ESCAPE_RAW) {
       renderer->write_escaped_char(renderer, mode, c, next);
       renderer->at_line_start = false;
@@ -162,19 +194,27 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, 
       renderer->at_line_start = true;
       renderer->at_content_start = true;
       renderer->break_point = 0;
+      renderer->break_candidate = 0;
     } else {
       append_code_point(output, c);
       renderer->output_column += 1;
       renderer->at_line_start = false;
       renderer->at_content_start = renderer->at_content_start && is_ascii_digit_code_point(c);
     }
+    // A space just written waits for the byte after it before any break.
+    bool candidate_written = c == ' ' && renderer->break_candidate == output->length - 1;
+    if (!candidate_written) settle_break_candidate(renderer);
 
-    if (renderer->wrap_width > 0 && renderer->output_column > renderer->wrap_width && !renderer->at_line_start &&
+    if (!candidate_written && renderer->wrap_width > 0 && renderer->output_column > renderer->wrap_width && !renderer->at_line_start &&
         renderer->break_point > 0) {
       break_line(renderer);
     }
     i += n;
   }
+}
+
+void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode) {
+  write_text(renderer, text, static_cast<int32_t>(strlen(reinterpret_cast<const char *>(text))), wrap, mode);
 }
 
 bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length) {
@@ -197,26 +237,32 @@ static void write_text_member(orvel_renderer *renderer, const unsigned char *tex
   write_text(renderer, text, wrap, mode);
 }
 
-void setup_text_renderer(orvel_renderer *renderer, orvel_mem_allocator *allocator, orvel_strbuf *output,
-                         orvel_strbuf *line_prefix, int options, int32_t width, escape_char_fn escape_char,
-                         render_node_fn render_node, void *writer_state) {
-  orvel_strbuf_setup(allocator, output, 0);
-  orvel_strbuf_setup(allocator, line_prefix, 0);
+void setup_text_renderer(orvel_renderer *renderer, text_stream *stream, int options, int32_t width,
+                         const text_writer_calls &calls, void *writer_state) {
+  orvel_mem_allocator *allocator = stream->allocator;
+  orvel_strbuf_setup(allocator, &stream->output, 0);
+  orvel_strbuf_setup(allocator, &stream->line_prefix, 0);
   renderer->option_bits = options;
   renderer->allocator = allocator;
-  renderer->output = output;
-  renderer->line_prefix = line_prefix;
+  renderer->output = &stream->output;
+  renderer->line_prefix = &stream->line_prefix;
   renderer->output_column = 0;
   renderer->wrap_width = width;
   renderer->pending_newlines = 0;
   renderer->break_point = 0;
+  renderer->break_candidate = 0;
   renderer->at_line_start = true;
   renderer->at_content_start = true;
   renderer->wrap_suppressed = false;
   renderer->in_tight_item = false;
+  renderer->lazy_lines = false;
+  renderer->at_container_start = false;
+  renderer->last_line_blank = false;
+  renderer->may_start_line = calls.may_start_line;
+  renderer->in_table = false;
   renderer->writer_state = writer_state;
-  renderer->write_escaped_char = escape_char;
-  renderer->render_node = render_node;
+  renderer->write_escaped_char = calls.escape_char;
+  renderer->render_node = calls.render_node;
   renderer->full = {};
   renderer->request_newline = request_newline;
   renderer->request_blank_line = request_blank_line;
@@ -240,31 +286,28 @@ void end_text_output(orvel_renderer *renderer) {
   if (output->length == 0 || output->bytes[output->length - 1] != '\n') orvel_strbuf_append_byte(output, '\n');
 }
 
-char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                                   render_node_fn render_node, void *writer_state) {
-  orvel_strbuf output;
-  orvel_strbuf line_prefix;
-  orvel_renderer renderer;
-  setup_text_renderer(&renderer, root->allocator, &output, &line_prefix, options, width, escape_char, render_node,
-                      writer_state);
-  render_text_subtree(&renderer, root);
-  end_text_output(&renderer);
-  char *result = reinterpret_cast<char *>(orvel_strbuf_take(&output));
-  orvel_strbuf_release(&output);
-  orvel_strbuf_release(&line_prefix);
-  return result;
+char *render_text_tree(text_stream *stream, orvel_node *root) {
+  render_text_subtree(&stream->renderer, root);
+  end_text_output(&stream->renderer);
+  return reinterpret_cast<char *>(orvel_strbuf_take(&stream->output));
 }
 
 void release_text_stream(text_stream *stream) {
-  if (stream->release_state != nullptr) stream->release_state(stream->state);
-  stream->renderer.allocator->release(stream->state);
+  if (stream->release_state != nullptr) stream->release_state(stream->renderer.writer_state);
   orvel_strbuf_release(&stream->output);
   orvel_strbuf_release(&stream->line_prefix);
 }
 
-char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                        render_node_fn render_node) {
-  return run_text_renderer_with_state(root, options, width, escape_char, render_node, nullptr);
+char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
+                                   render_node_fn render_node, void *writer_state,
+                                   may_start_line_fn may_start_line) {
+  text_stream stream = {};
+  stream.allocator = root->allocator;
+  setup_text_renderer(&stream.renderer, &stream, options, width, {escape_char, render_node, may_start_line},
+                      writer_state);
+  char *result = render_text_tree(&stream, root);
+  release_text_stream(&stream);
+  return result;
 }
 
 }  // namespace orvel

@@ -30,6 +30,8 @@ struct orvel_renderer;
 typedef void (*escape_char_fn)(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
 // Per-node callback: non-zero to go on into the node's children, 0 to skip
 // them (and the node's exit event).
+// Whether wrapping may begin a line with byte.
+typedef bool (*may_start_line_fn)(unsigned char byte);
 typedef int (*render_node_fn)(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
 
 struct orvel_renderer {
@@ -47,6 +49,9 @@ struct orvel_renderer {
   int32_t pending_newlines;
   // Position in output of the last space where the line may break; 0: none.
   int32_t break_point;
+  // Position of the last space written while wrapping, until the byte after
+  // it shows whether a line may start there; 0: none.
+  int32_t break_candidate;
   // Nothing but the prefix has been written on the current line.
   bool at_line_start;
   // The current line holds only the prefix and ASCII digits.
@@ -55,64 +60,89 @@ struct orvel_renderer {
   bool wrap_suppressed;
   // While set, a blank-line request counts as a line-end request.
   bool in_tight_item;
+  // While set, lines begun by a line end or by wrapping get no prefix (lazy
+  // continuation lines of a paragraph).
+  bool lazy_lines;
+  // Set by the writer just after a container marker: line-end requests are
+  // dropped until the next text, so that content follows the marker.
+  bool at_container_start;
+  // The last line written is blank (a requested blank line).
+  bool last_line_blank;
+  // Set by the writers while they write a table.
+  bool in_table;
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
   escape_char_fn write_escaped_char;
+  // Whether wrapping may begin a line with byte; NULL: with any byte.
+  may_start_line_fn may_start_line;
   render_node_fn render_node;
+  // Called as the output grows, so that it can be handed on (at 0: never).
   output_hook full;
   void (*request_newline)(orvel_renderer *renderer);
   void (*request_blank_line)(orvel_renderer *renderer);
   void (*write_text)(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
 };
 
-// Renders the tree under root through the writer's callbacks and returns the
-// text (root's allocator, owned by the caller). It always ends in "\n".
-char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                        render_node_fn render_node);
-// The same, with writer_state set to the writer's own record for the walk
-// (the writer keeps that record alive and frees it; NULL for none).
-char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                                   render_node_fn render_node, void *writer_state);
+// A text writer's callbacks.
+struct text_writer_calls {
+  escape_char_fn escape_char;
+  render_node_fn render_node;
+  may_start_line_fn may_start_line;  // NULL: any byte may begin a line
+};
 
-// The same in three steps, for output written a top-level block at a time:
-// setup (output and line_prefix are set up here and released by the
-// caller), render_text_subtree for the document's own events and for each
-// block, and end_text_output to end the text.
-void setup_text_renderer(orvel_renderer *renderer, orvel_mem_allocator *allocator, orvel_strbuf *output,
-                         orvel_strbuf *line_prefix, int options, int32_t width, escape_char_fn escape_char,
-                         render_node_fn render_node, void *writer_state);
-void render_text_subtree(orvel_renderer *renderer, orvel_node *root);
-void end_text_output(orvel_renderer *renderer);
-
-// A text writer's output written a top-level block at a time: the renderer,
-// its buffers and the writer's own record (from the allocator).
+// A text writer at work: the renderer, its buffers and the allocator they
+// come from. A tree is written whole (render_text_tree), or a document in
+// pieces: the document's own events and each top-level block through
+// render_text_subtree, then end_text_output.
 struct text_stream {
+  orvel_mem_allocator *allocator;
   orvel_renderer renderer;
   orvel_strbuf output;
   orvel_strbuf line_prefix;
-  void *state;
-  // Makes the first `length` bytes of output final, returning their length
-  // once fixed; positions the writer keeps past them are moved as if those
-  // bytes were gone. NULL: the bytes are final as they are.
-  int32_t (*settle)(text_stream *stream, int32_t length);
-  // Frees what the writer's record holds (not the record itself).
+  // Frees the writer's record (renderer.writer_state) and what it holds.
   void (*release_state)(void *state);
 };
 
-// Sets up a stream for one of the text writers (each defined beside its
-// writer), and frees a stream's buffers and writer record.
-void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width);
-void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width);
-void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width);
+// Sets up the renderer of stream (stream->allocator set) with empty buffers.
+void setup_text_renderer(orvel_renderer *renderer, text_stream *stream, int options, int32_t width,
+                         const text_writer_calls &calls, void *writer_state);
+void render_text_subtree(orvel_renderer *renderer, orvel_node *root);
+// Ends the text with a line feed unless it already does.
+void end_text_output(orvel_renderer *renderer);
+// Writes the tree under root and returns the text (stream's allocator, owned
+// by the caller); the stream still needs releasing.
+char *render_text_tree(text_stream *stream, orvel_node *root);
 void release_text_stream(text_stream *stream);
+
+// Each text writer's stream (defined beside the writer), set up for the tree
+// under root; the writer's record comes from allocator and is freed with the
+// stream.
+void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                             int32_t width);
+void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                      int32_t width);
+void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                        int32_t width);
+
+// Renders the tree under root through the writer's callbacks with
+// writer_state as the writer's own record (the caller keeps it alive and
+// frees it; NULL for none) and returns the text (root's allocator, owned by
+// the caller). It always ends in "\n".
+char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
+                                   render_node_fn render_node, void *writer_state,
+                                   may_start_line_fn may_start_line = nullptr);
 
 void request_newline(orvel_renderer *renderer);
 void request_blank_line(orvel_renderer *renderer);
 
-// Writes a NUL-terminated string: flushes pending line ends, writes the line
+// Writes length bytes of text: flushes pending line ends, writes the line
 // prefix at the start of a line, escapes through the writer's callback
 // (unless mode is ESCAPE_RAW) and, when wrap is set, breaks long lines at
-// spaces. Ill-formed UTF-8 is written as U+FFFD, one per ill-formed sequence.
+// single spaces where the writer allows the next line to start. Ill-formed
+// UTF-8 is written as U+FFFD, one per ill-formed sequence.
+void write_text(orvel_renderer *renderer, const unsigned char *text, int32_t length, bool wrap,
+                orvel_escape_mode mode);
+// The same for a NUL-terminated string.
 void write_text(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
 inline void write_text(orvel_renderer *renderer, const char *text, bool wrap, orvel_escape_mode mode) {
   write_text(renderer, reinterpret_cast<const unsigned char *>(text), wrap, mode);
@@ -136,6 +166,15 @@ inline const unsigned char *text_or_empty(const unsigned char *text) {
 // after another, spell exactly the length bytes at expected. Adjacent text
 // runs are compared in place: the tree is never merged or changed.
 bool children_spell_text(const orvel_node *node, const unsigned char *expected, size_t length);
+
+// Inside a table a row is one line: a soft or hard break there is written
+// as a space. True when node was such a break.
+inline bool write_break_in_table(orvel_renderer *renderer, orvel_node *node) {
+  orvel_node_type type = orvel_node_get_type(node);
+  if (!renderer->in_table || (type != ORVEL_NODE_SOFTBREAK && type != ORVEL_NODE_LINEBREAK)) return false;
+  write_text(renderer, " ", false, ESCAPE_RAW);
+  return true;
+}
 
 // Appends text unchanged and advances the column by its byte count; no
 // prefix, no flushing, no wrapping. For escape sequences.

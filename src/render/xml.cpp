@@ -30,14 +30,6 @@ static void append_formatted_int(orvel_strbuf *buffer, const char *format, int v
   if (n > 0) orvel_strbuf_append_chars(buffer, scratch, n < (int)sizeof scratch ? n : (int)sizeof scratch - 1);
 }
 
-static void append_attribute(orvel_strbuf *buffer, const char *name, const unsigned char *value) {
-  orvel_strbuf_append_byte(buffer, ' ');
-  orvel_strbuf_append_cstr(buffer, name);
-  orvel_strbuf_append_chars(buffer, "=\"", 2);
-  escape_xml_text(buffer, value);
-  orvel_strbuf_append_byte(buffer, '"');
-}
-
 static bool has_literal(uint16_t type) {
   return type == ORVEL_NODE_CODE_BLOCK || type == ORVEL_NODE_HTML_BLOCK || type == ORVEL_NODE_TEXT ||
          type == ORVEL_NODE_CODE || type == ORVEL_NODE_HTML_INLINE;
@@ -76,22 +68,23 @@ static void append_attributes(orvel_strbuf *buffer, orvel_node *node) {
       append_list_attributes(buffer, node);
       break;
     case ORVEL_NODE_CODE_BLOCK:
-      if (node->as.code_block.fence_info) append_attribute(buffer, "info", node->as.code_block.fence_info);
+      if (node->as.code_block.fence_info) append_xml_attribute(buffer, "info", node->as.code_block.fence_info);
       break;
     case ORVEL_NODE_CUSTOM_BLOCK:
     case ORVEL_NODE_CUSTOM_INLINE:
-      append_attribute(buffer, "on_enter", node->as.custom.on_enter);
-      append_attribute(buffer, "on_exit", node->as.custom.on_exit);
+      append_xml_attribute(buffer, "on_enter", node->as.custom.on_enter);
+      append_xml_attribute(buffer, "on_exit", node->as.custom.on_exit);
       break;
     case ORVEL_NODE_HEADING:
       append_formatted_int(buffer, " level=\"%d\"", node->as.heading.heading_level);
       break;
     case ORVEL_NODE_LINK:
     case ORVEL_NODE_IMAGE:
-      append_attribute(buffer, "destination", node->as.link.url);
-      if (node->as.link.title) append_attribute(buffer, "title", node->as.link.title);
+      append_xml_attribute(buffer, "destination", node->as.link.url);
+      if (node->as.link.title) append_xml_attribute(buffer, "title", node->as.link.title);
       break;
     default:
+      append_extension_attributes(buffer, node);
       break;
   }
 }
@@ -144,6 +137,7 @@ void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *indenta
 using namespace orvel;
 
 extern "C" char *orvel_render_xml(orvel_node *root, int options) {
+  if (root == nullptr) return nullptr;
   orvel_strbuf buffer;
   orvel_strbuf_setup(root->allocator, &buffer, 0);
   orvel_iter *iter = orvel_iter_new(root);

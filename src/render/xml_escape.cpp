@@ -28,13 +28,13 @@ struct xml_code_table {
 constexpr xml_code_table make_xml_escape_codes() {
   xml_code_table table{};
   for (int b = 0; b < 0x20; b++) table.codes[b] = XML_CONTROL;
-  table.codes['\t'] = XML_COPY;
-  table.codes['\n'] = XML_COPY;
-  table.codes['\r'] = XML_COPY;
-  table.codes['"'] = XML_QUOT;
-  table.codes['&'] = XML_AMP;
-  table.codes['<'] = XML_LT;
-  table.codes['>'] = XML_GT;
+  table.codes[(unsigned char)'\t'] = XML_COPY;
+  table.codes[(unsigned char)'\n'] = XML_COPY;
+  table.codes[(unsigned char)'\r'] = XML_COPY;
+  table.codes[(unsigned char)'"'] = XML_QUOT;
+  table.codes[(unsigned char)'&'] = XML_AMP;
+  table.codes[(unsigned char)'<'] = XML_LT;
+  table.codes[(unsigned char)'>'] = XML_GT;
   for (int b = 0x80; b < 0x100; b++) table.codes[b] = XML_NON_ASCII;
   return table;
 }
@@ -102,6 +102,14 @@ void escape_xml_text(orvel_strbuf *buffer, const unsigned char *bytes, int32_t l
 void escape_xml_text(orvel_strbuf *buffer, const unsigned char *text) {
   if (!text) return;
   escape_xml_text(buffer, text, static_cast<int32_t>(strlen(reinterpret_cast<const char *>(text))));
+}
+
+void append_xml_attribute(orvel_strbuf *buffer, const char *name, const unsigned char *value) {
+  orvel_strbuf_append_byte(buffer, ' ');
+  orvel_strbuf_append_cstr(buffer, name);
+  orvel_strbuf_append_chars(buffer, "=\"", 2);
+  escape_xml_text(buffer, value);
+  orvel_strbuf_append_byte(buffer, '"');
 }
 
 }  // namespace orvel

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "core/strbuf.h"
+#include "orvel.h"
 
 namespace orvel {
 
@@ -15,5 +16,11 @@ namespace orvel {
 void escape_xml_text(orvel_strbuf *buffer, const unsigned char *bytes, int32_t length);
 // The same for a NUL-terminated string; NULL appends nothing.
 void escape_xml_text(orvel_strbuf *buffer, const unsigned char *text);
+// Appends ' name="value"' with the value escaped as above.
+void append_xml_attribute(orvel_strbuf *buffer, const char *name, const unsigned char *value);
+// Appends the attributes of the extension nodes: the task state of an item,
+// the alignment of a table cell, the label of a footnote definition or
+// reference. Other nodes get none.
+void append_extension_attributes(orvel_strbuf *buffer, const orvel_node *node);
 
 }  // namespace orvel

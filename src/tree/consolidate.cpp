@@ -28,7 +28,8 @@ extern "C" void orvel_consolidate_text_nodes(orvel_node *root) {
 
   while (orvel_iter_next(iter) != ORVEL_ITER_DONE) {
     orvel_node *first = iter->current.node;
-    if (iter->current.event != ORVEL_ITER_ENTER || !is_text(first) || !is_text(first->next)) continue;
+    // The root's own siblings lie outside what the caller handed over.
+    if (first == root || iter->current.event != ORVEL_ITER_ENTER || !is_text(first) || !is_text(first->next)) continue;
     orvel_strbuf_reset(&merged);
     append_literal(&merged, first);
     orvel_node *sibling = first->next;

@@ -22,6 +22,11 @@ bool is_strict_ancestor(const orvel_node *node, const orvel_node *descendant) {
   return false;
 }
 
+// Items, rows and cells live only in a list, table or row.
+bool block_needs_own_parent(const orvel_node *child) {
+  return child->type == ORVEL_NODE_ITEM || child->type == ORVEL_NODE_TABLE_ROW || child->type == ORVEL_NODE_TABLE_CELL;
+}
+
 }  // namespace
 
 void node_release_strings(orvel_node *node, orvel_mem_allocator *mem) {
@@ -42,6 +47,10 @@ void node_release_strings(orvel_node *node, orvel_mem_allocator *mem) {
       mem->release(node->as.custom.on_enter);
       mem->release(node->as.custom.on_exit);
       break;
+    case ORVEL_NODE_FOOTNOTE_DEFINITION:
+    case ORVEL_NODE_FOOTNOTE_REFERENCE:
+      mem->release(node->as.footnote.label);
+      break;
     default:
       break;
   }
@@ -55,15 +64,23 @@ bool node_can_contain(const orvel_node *parent, const orvel_node *child) {
 
   switch (parent->type) {
     case ORVEL_NODE_DOCUMENT:
+      return node_is_block(child) && !block_needs_own_parent(child);
     case ORVEL_NODE_BLOCK_QUOTE:
     case ORVEL_NODE_ITEM:
-      return node_is_block(child) && child->type != ORVEL_NODE_ITEM;
+    case ORVEL_NODE_FOOTNOTE_DEFINITION:
+      return node_is_block(child) && !block_needs_own_parent(child) && child->type != ORVEL_NODE_FOOTNOTE_DEFINITION;
     case ORVEL_NODE_LIST:
       return child->type == ORVEL_NODE_ITEM;
+    case ORVEL_NODE_TABLE:
+      return child->type == ORVEL_NODE_TABLE_ROW;
+    case ORVEL_NODE_TABLE_ROW:
+      return child->type == ORVEL_NODE_TABLE_CELL;
     case ORVEL_NODE_CUSTOM_BLOCK:
       return true;
     case ORVEL_NODE_PARAGRAPH:
     case ORVEL_NODE_HEADING:
+    case ORVEL_NODE_TABLE_CELL:
+    case ORVEL_NODE_STRIKETHROUGH:
     case ORVEL_NODE_EMPH:
     case ORVEL_NODE_STRONG:
     case ORVEL_NODE_LINK:

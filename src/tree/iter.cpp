@@ -51,20 +51,25 @@ orvel_iter *orvel_iter_new(orvel_node *root) {
   return iter;
 }
 
-void orvel_iter_free(orvel_iter *iter) { iter->allocator->release(iter); }
+void orvel_iter_free(orvel_iter *iter) {
+  if (iter != nullptr) iter->allocator->release(iter);
+}
 
-orvel_event_type orvel_iter_next(orvel_iter *iter) { return advance(iter); }
+orvel_event_type orvel_iter_next(orvel_iter *iter) { return iter ? advance(iter) : ORVEL_ITER_DONE; }
 
 void orvel_iter_reset(orvel_iter *iter, orvel_node *current, orvel_event_type event_type) {
-  iter->upcoming = {event_type, current};
+  int event = raw_enum_value(event_type);
+  bool at_node = (event == ORVEL_ITER_ENTER || event == ORVEL_ITER_EXIT) && current != nullptr;
+  if (iter == nullptr || (!at_node && event != ORVEL_ITER_DONE)) return;
+  iter->upcoming = {event_type, event == ORVEL_ITER_DONE ? nullptr : current};
   advance(iter);
 }
 
-orvel_node *orvel_iter_get_node(orvel_iter *iter) { return iter->current.node; }
+orvel_node *orvel_iter_get_node(orvel_iter *iter) { return iter ? iter->current.node : nullptr; }
 
-orvel_event_type orvel_iter_get_event_type(orvel_iter *iter) { return iter->current.event; }
+orvel_event_type orvel_iter_get_event_type(orvel_iter *iter) { return iter ? iter->current.event : ORVEL_ITER_NONE; }
 
-orvel_node *orvel_iter_get_root(orvel_iter *iter) { return iter->root; }
+orvel_node *orvel_iter_get_root(orvel_iter *iter) { return iter ? iter->root : nullptr; }
 
 }  // extern "C"
 

@@ -26,12 +26,14 @@ struct orvel_iter {
 namespace orvel {
 
 // Leaf types get an enter event and no exit event: code block, HTML block,
-// thematic break, text, softbreak, linebreak, code, raw HTML inline.
+// thematic break, text, softbreak, linebreak, code, raw HTML inline,
+// footnote reference.
 inline bool node_type_is_leaf(uint16_t type) {
   constexpr uint32_t leaf_mask = (1u << ORVEL_NODE_CODE_BLOCK) | (1u << ORVEL_NODE_HTML_BLOCK) |
                                  (1u << ORVEL_NODE_THEMATIC_BREAK) | (1u << ORVEL_NODE_TEXT) |
                                  (1u << ORVEL_NODE_SOFTBREAK) | (1u << ORVEL_NODE_LINEBREAK) |
-                                 (1u << ORVEL_NODE_CODE) | (1u << ORVEL_NODE_HTML_INLINE);
+                                 (1u << ORVEL_NODE_CODE) | (1u << ORVEL_NODE_HTML_INLINE) |
+                                 (1u << ORVEL_NODE_FOOTNOTE_REFERENCE);
   return type < 32 && ((leaf_mask >> type) & 1u) != 0;
 }
 

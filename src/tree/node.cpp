@@ -17,9 +17,11 @@ const char *const type_strings[] = {
     "none",      "document",       "block_quote", "list",      "item",        "code_block",
     "html_block", "custom_block",  "paragraph",   "heading",   "thematic_break", "text",
     "softbreak", "linebreak",      "code",        "html_inline", "custom_inline", "emph",
-    "strong",    "link",           "image",
+    "strong",    "link",           "image",       "table",     "table_row",   "table_cell",
+    "footnote_definition", "strikethrough", "footnote_reference",
 };
-static_assert(sizeof(type_strings) / sizeof(type_strings[0]) == ORVEL_NODE_IMAGE + 1);
+constexpr int type_count = sizeof(type_strings) / sizeof(type_strings[0]);
+static_assert(type_count == ORVEL_NODE_FOOTNOTE_REFERENCE + 1);
 
 bool has_literal(const orvel_node *node) {
   switch (node->type) {
@@ -35,6 +37,10 @@ bool has_literal(const orvel_node *node) {
 }
 
 bool is_link_or_image(const orvel_node *node) { return node->type == ORVEL_NODE_LINK || node->type == ORVEL_NODE_IMAGE; }
+
+bool is_footnote(const orvel_node *node) {
+  return node->type == ORVEL_NODE_FOOTNOTE_DEFINITION || node->type == ORVEL_NODE_FOOTNOTE_REFERENCE;
+}
 
 bool is_custom(const orvel_node *node) {
   return node->type == ORVEL_NODE_CUSTOM_BLOCK || node->type == ORVEL_NODE_CUSTOM_INLINE;
@@ -99,6 +105,9 @@ using namespace orvel;
 extern "C" {
 
 orvel_node *orvel_node_new_with_mem(orvel_node_type type, orvel_mem_allocator *mem) {
+  int raw_type = raw_enum_value(type);
+  if (raw_type <= ORVEL_NODE_NONE || raw_type >= type_count) return nullptr;
+  if (mem == nullptr) mem = &default_mem_allocator;
   orvel_node *node = static_cast<orvel_node *>(allocate_record(mem, sizeof(orvel_node)));
   node->allocator = mem;
   node->type = (uint16_t)type;
@@ -120,7 +129,7 @@ orvel_node_type orvel_node_get_type(orvel_node *node) {
 
 const char *orvel_node_get_type_string(orvel_node *node) {
   if (node == nullptr) return "NONE";
-  if (node->type > ORVEL_NODE_IMAGE) return "<unknown>";
+  if (node->type >= type_count) return "<unknown>";
   return type_strings[node->type];
 }
 
@@ -176,9 +185,10 @@ orvel_list_type orvel_node_get_list_type(orvel_node *node) {
 }
 
 int orvel_node_set_list_type(orvel_node *node, orvel_list_type type) {
-  if (type != ORVEL_LIST_BULLET && type != ORVEL_LIST_ORDERED) return 0;
+  int raw = raw_enum_value(type);
+  if (raw != ORVEL_LIST_BULLET && raw != ORVEL_LIST_ORDERED) return 0;
   if (node == nullptr || node->type != ORVEL_NODE_LIST) return 0;
-  node->as.list.list_type = (uint8_t)type;
+  node->as.list.list_type = (uint8_t)raw;
   return 1;
 }
 
@@ -187,9 +197,10 @@ orvel_delim_type orvel_node_get_list_delim(orvel_node *node) {
 }
 
 int orvel_node_set_list_delim(orvel_node *node, orvel_delim_type delim) {
-  if (delim != ORVEL_DELIM_PERIOD && delim != ORVEL_DELIM_PAREN) return 0;
+  int raw = raw_enum_value(delim);
+  if (raw != ORVEL_DELIM_PERIOD && raw != ORVEL_DELIM_PAREN) return 0;
   if (node == nullptr || node->type != ORVEL_NODE_LIST) return 0;
-  node->as.list.list_delim = (uint8_t)delim;
+  node->as.list.list_delim = (uint8_t)raw;
   return 1;
 }
 
@@ -266,6 +277,49 @@ const char *orvel_node_get_on_exit(orvel_node *node) {
 int orvel_node_set_on_exit(orvel_node *node, const char *on_exit) {
   if (node == nullptr || !is_custom(node)) return 0;
   replace_owned_string(node->allocator, &node->as.custom.on_exit, on_exit);
+  return 1;
+}
+
+orvel_table_align orvel_node_get_table_cell_alignment(orvel_node *node) {
+  return (node && node->type == ORVEL_NODE_TABLE_CELL) ? (orvel_table_align)node->as.table.alignment : ORVEL_ALIGN_NONE;
+}
+
+int orvel_node_set_table_cell_alignment(orvel_node *node, orvel_table_align alignment) {
+  if (alignment < ORVEL_ALIGN_NONE || alignment > ORVEL_ALIGN_RIGHT) return 0;
+  if (node == nullptr || node->type != ORVEL_NODE_TABLE_CELL) return 0;
+  node->as.table.alignment = (uint8_t)alignment;
+  return 1;
+}
+
+int orvel_node_get_table_row_header(orvel_node *node) {
+  return (node && node->type == ORVEL_NODE_TABLE_ROW && node->as.table.is_header) ? 1 : 0;
+}
+
+int orvel_node_set_table_row_header(orvel_node *node, int header) {
+  if (node == nullptr || node->type != ORVEL_NODE_TABLE_ROW) return 0;
+  node->as.table.is_header = (header == 1);
+  return 1;
+}
+
+orvel_task_state orvel_node_get_task_state(orvel_node *node) {
+  return (node && node->type == ORVEL_NODE_ITEM) ? (orvel_task_state)node->task_state : ORVEL_TASK_NONE;
+}
+
+int orvel_node_set_task_state(orvel_node *node, orvel_task_state state) {
+  if (state < ORVEL_TASK_NONE || state > ORVEL_TASK_CHECKED) return 0;
+  if (node == nullptr || node->type != ORVEL_NODE_ITEM) return 0;
+  node->task_state = (uint8_t)state;
+  return 1;
+}
+
+const char *orvel_node_get_footnote_label(orvel_node *node) {
+  if (node == nullptr || !is_footnote(node)) return nullptr;
+  return string_or_empty(node->as.footnote.label);
+}
+
+int orvel_node_set_footnote_label(orvel_node *node, const char *label) {
+  if (node == nullptr || !is_footnote(node)) return 0;
+  replace_owned_string(node->allocator, &node->as.footnote.label, label);
   return 1;
 }
 

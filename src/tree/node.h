@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include "orvel.h"
 
@@ -22,7 +23,7 @@ enum : uint16_t {
 struct orvel_code_block_data {
   unsigned char *fence_info;  // owned, or NULL
   uint8_t fence_run_length;   // opening fence length, capped at 255
-  uint8_t fence_indent;       // bytes of indentation before the opening fence
+  uint8_t fence_indent;       // columns of indentation before the opening fence
   uint8_t fence_byte;         // '`' or '~'
   int8_t is_fenced;
 };
@@ -41,6 +42,17 @@ struct orvel_list_data {
   uint8_t list_delim;  // orvel_delim_type
   uint8_t bullet_byte;
   bool list_tight;
+};
+
+// Rows use is_header, cells alignment; a table keeps its column count.
+struct orvel_table_data {
+  int32_t column_count;  // tables: cells per row as parsed
+  uint8_t alignment;     // cells: orvel_table_align
+  bool is_header;        // rows
+};
+
+struct orvel_footnote_data {
+  unsigned char *label;  // owned, or NULL
 };
 
 struct orvel_link_data {
@@ -72,9 +84,11 @@ struct orvel_node {
   int32_t content_offset;
   uint16_t type;
   uint16_t state_flags;
-  // Distance from the start of the slab the record was cut from; 0 for a
-  // record allocated on its own. Fills what was padding before the union.
-  uint32_t slab_offset;
+  // Distance from the start of the slab the record was cut from (slabs are
+  // at most 64 KB); 0 for a record allocated on its own.
+  uint16_t slab_offset;
+  uint8_t task_state;  // items only: orvel_task_state
+  // The three fields above fill what was padding before the union.
   union {
     orvel::orvel_code_block_data code_block;
     orvel::orvel_heading_data heading;
@@ -82,13 +96,20 @@ struct orvel_node {
     int32_t html_block_kind;  // start condition 1..7
     orvel::orvel_link_data link;
     orvel::orvel_custom_data custom;
+    orvel::orvel_table_data table;
+    orvel::orvel_footnote_data footnote;
   } as;
 };
 
 namespace orvel {
 
-inline bool node_is_block(const orvel_node *node) { return node->type >= ORVEL_NODE_DOCUMENT && node->type <= ORVEL_NODE_THEMATIC_BREAK; }
-inline bool node_is_inline(const orvel_node *node) { return node->type >= ORVEL_NODE_TEXT && node->type <= ORVEL_NODE_IMAGE; }
+// The extension types follow the core ones, blocks first, then inlines.
+constexpr uint32_t node_block_mask = ((1u << (ORVEL_NODE_THEMATIC_BREAK + 1)) - (1u << ORVEL_NODE_DOCUMENT)) |
+                                     ((1u << (ORVEL_NODE_FOOTNOTE_DEFINITION + 1)) - (1u << ORVEL_NODE_TABLE));
+constexpr uint32_t node_inline_mask = ((1u << (ORVEL_NODE_IMAGE + 1)) - (1u << ORVEL_NODE_TEXT)) |
+                                      ((1u << (ORVEL_NODE_FOOTNOTE_REFERENCE + 1)) - (1u << ORVEL_NODE_STRIKETHROUGH));
+inline bool node_is_block(const orvel_node *node) { return node->type < 32 && ((node_block_mask >> node->type) & 1u); }
+inline bool node_is_inline(const orvel_node *node) { return node->type < 32 && ((node_inline_mask >> node->type) & 1u); }
 
 // Bytes after the record that every node made by node_new_embedded has room
 // for, whatever its literal: enough for a delimiter run or a curly quote,
@@ -109,6 +130,17 @@ void node_release_strings(orvel_node *node, orvel_mem_allocator *mem);
 // Replaces the literal by bytes the node takes over (allocated from its
 // allocator, NUL-terminated), releasing the old one unless it was embedded.
 void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length);
+
+// The int a caller passed for an enum parameter. C callers may pass any
+// int; reading the bytes instead of the enum value keeps an out-of-range
+// one well-defined so that it can be refused.
+template <typename Enum>
+int raw_enum_value(Enum value) {
+  static_assert(sizeof(Enum) == sizeof(int));
+  int raw;
+  memcpy(&raw, &value, sizeof raw);
+  return raw;
+}
 
 // Containment rule shared by the editing functions.
 bool node_can_contain(const orvel_node *parent, const orvel_node *child);

@@ -14,6 +14,8 @@ namespace {
 // makes the allocator's share of a record negligible.
 const uint32_t first_slab_size = 4 * 1024;
 const uint32_t largest_slab_size = 64 * 1024;
+// A record's offset in its slab is kept in 16 bits.
+static_assert(largest_slab_size <= 65536);
 // Records above this go to the allocator alone, so a slab never wastes
 // more than this much at its end.
 const size_t largest_slab_record = 1024;
@@ -71,7 +73,7 @@ orvel_node *slab_new_node(slab_source *source, size_t extra) {
     }
     node = reinterpret_cast<orvel_node *>(reinterpret_cast<char *>(slab) + source->used);
     memset(node, 0, sizeof(orvel_node));
-    node->slab_offset = source->used;
+    node->slab_offset = static_cast<uint16_t>(source->used);
     source->used += static_cast<uint32_t>(size);
     source->cut++;
   }

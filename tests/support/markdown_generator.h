@@ -170,7 +170,7 @@ class markdown_generator {
   static constexpr const char *block_starts[] = {
       "# ", "## ", "###### ", "####### ", "#", "#\t", "### x ###", "#5 ", "    ", "\t", "        ",
       "- ", "* ", "+ ", "1. ", "2) ", "> ", "*** ", "- - -", "___", " * * * ", "-- ", "\\# ", "[]",
-      "# # #", "#   #", "##\\#"};
+      "# # #", "#   #", "##\\#", "- [ ] ", "* [x]", "1. [X]\t"};
   static constexpr const char *html_lines[] = {
       "<script>", "<script type=\"x\">", "</script>", "<pre>", "</pre>", "<style", "</style>", "<textarea>",
       "</textarea>", "<!--", "<!-- c -->", "-->", "<?php", "?>", "<!DOCTYPE html>", "<!D", ">", "<![CDATA[",
@@ -178,7 +178,7 @@ class markdown_generator {
       "<a href=\"x\">", "</a>", "<custom-tag attr='v'>", "<x-y>", "<h7>", "<img src=x />", "<del>", "</ins>",
       "<!---->", "<!--->", "<?", "<!A", "<!a", "<iframe>", "<address", "<body>"};
   static constexpr const char *definitions[] = {
-      "[foo]: /url \"title\"", "[Foo Bar]: <a b> 'it''s'", "[foo]:", "[x]: /u (t)", "[ẞ]: /ss",
+      "[foo]: /url \"title\"", "[^a]: note", "[^b]:", "[^ A ]: *n*", "[Foo Bar]: <a b> 'it''s'", "[foo]:", "[x]: /u (t)", "[ẞ]: /ss",
       "[a\\]b]: /e", "[]: /empty", "[ ]: /blank", "[bar]:\n/u\n\"t\"", "[baz]: <>", "[q]: /u 'unterminated",
       "[r]: /u \"t\" junk", "[s]: /u?a=1&amp;b=2", "[t]: javascript:alert(1)", "[u]: /u\n'multi\nline'",
       "[v]:\n\n/x", "[w]: ((((a))))", "[F\xC3\xB6\xC3\xB6]: /f", "[foo]: /second", "[*]: /star"};
@@ -201,7 +201,7 @@ class markdown_generator {
       "[", "]", "](", ")", "![", "[foo]", "[foo][]", "[foo][bar]", "[Foo Bar]", "[a](/u)", "[a](/u \"t\")",
       "[a](<b c>)", "[a]()", "![i](/p.png 'alt')", "[a](javascript:x)", "[a](VBSCRIPT:x)", "[a](data:image/png;x)",
       "[a](data:text/html;x)", "[a](/u(v))", "[a](\\))", "][", "[[a]]", "[a]: not def", "[q]", "[ẞ]", "[ss]",
-      "[x][", "](/u", "[a](/u 't)", "[t]", "[u]", "[*]", "[bar]", "[baz]"};
+      "[x][", "](/u", "[a](/u 't)", "[t]", "[u]", "[*]", "[bar]", "[baz]", "[^a]", "[^b]", "[^a", "[^c]"};
   static constexpr const char *raw_html_pieces[] = {
       "<", ">", "<span>", "</span>", "<a b='c'>", "<a b=\"c>", "<!-- c -->", "<!--", "-->", "<?x?>", "<?x",
       "<!X y>", "<!X", "<![CDATA[x]]>", "<![CDATA[", "<http://a.b/c>", "<a@b.c>", "<mailto:x@y>",

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The conversion itself: a parser for one document, and its output written
-// to a stream as the top-level blocks are finished, never gathered whole.
+// One conversion: a Markdown text in, the chosen format out to a stream.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "cli_options.h"
-#include "orvel.h"
 
-// A parser with the options' bits, for one conversion (free it with
-// orvel_parser_free).
-orvel_parser *new_conversion_parser(const cli_options &options);
-
-// Ends the parser's input and writes the document to out in the options'
-// format. False when out could not be written; the parser is finished
-// either way.
-bool write_conversion(orvel_parser *parser, const cli_options &options, std::FILE *out);
+// Parses text, renders it as options ask (a whole document with
+// --standalone; input_name supplies its default title) and writes the
+// result to out. Returns false as soon as a write fails, with errno saying
+// why; flushing and closing out are the caller's.
+bool convert_text(const char *text, size_t length, const cli_options &options, const std::string &input_name, FILE *out);

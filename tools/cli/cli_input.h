@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Reading the input files into a parser.
+// Reading input files whole, one file open at a time.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "orvel.h"
+// How messages name an input: 'name', or "standard input" for "-".
+std::string describe_input(const std::string &name);
 
-struct input_source {
-  std::string name;  // as given; "-" for standard input
-  FILE *stream;
-};
+// Appends the whole of the named file ("-": standard input) to *text. On
+// failure sets *error to a one-line message and returns false.
+bool read_input(const std::string &name, std::string *text, std::string *error);
 
-// Opens every named file (standard input when the list is empty) before
-// anything is read, so that an unreadable file is reported before any
-// output. On failure closes what it opened, sets *error and returns false.
-bool open_inputs(const std::vector<std::string> &names, std::vector<input_source> *sources, std::string *error);
+// Reads the inputs (standard input when the list is empty) in order into
+// one text, each file closed before the next is opened. A line feed is
+// added after an input whose last line has no line ending, so that files
+// never run together on one line.
+bool read_joined_inputs(const std::vector<std::string> &names, std::string *text, std::string *error);
 
-// Streams every source into the parser in fixed-size pieces, closing each
-// file after it. On a read error sets *error and returns false.
-bool feed_inputs(std::vector<input_source> *sources, orvel_parser *parser, std::string *error);
-
-void close_inputs(std::vector<input_source> *sources);
+// The last component of a path without its extension: "a/b.md" gives "b".
+std::string file_stem(const std::string &path);

@@ -1,20 +1,36 @@
 // SPDX-License-Identifier: MIT
 // orvel: converts Markdown files (or standard input) to HTML, CommonMark XML,
-// CommonMark, groff man or LaTeX on standard output.
+// CommonMark, groff man or LaTeX, as one document on standard output or in
+// a file, or each file on its own into an output directory.
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "cli_batch.h"
 #include "cli_convert.h"
 #include "cli_input.h"
 #include "cli_options.h"
+#include "cli_output.h"
 #include "orvel.h"
 
 namespace {
 
+void report(const std::string &message) { std::fprintf(stderr, "orvel: %s\n", message.c_str()); }
+
 int fail(const std::string &message) {
-  std::fprintf(stderr, "orvel: %s\n", message.c_str());
+  report(message);
   return 1;
+}
+
+// Writes text to standard output, reporting a failed write.
+int print(const std::string &text) {
+  output_target out;
+  std::string error;
+  out.open("-", &error);
+  if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) {
+    out.describe_write_error(&error);
+    return fail(error);
+  }
+  return out.commit(&error) ? 0 : fail(error);
 }
 
 }  // namespace
@@ -23,27 +39,23 @@ int main(int argc, char **argv) {
   cli_options options;
   std::string error;
   if (!parse_cli_options(argc, argv, &options, &error)) return fail(error + "; try 'orvel --help'");
-  if (options.show_help) {
-    std::fputs(cli_usage_text(), stdout);
-    return 0;
-  }
-  if (options.show_version) {
-    std::printf("orvel %s\n", orvel_version_string());
-    return 0;
+  if (options.show_help) return print(cli_usage_text());
+  if (options.show_version) return print(std::string("orvel ") + orvel_version_string() + "\n");
+
+  if (!options.output_dir.empty()) {
+    std::vector<std::string> failures = convert_batch(options);
+    for (const std::string &failure : failures) report(failure);
+    return failures.empty() ? 0 : 1;
   }
 
-  std::vector<input_source> sources;
-  if (!open_inputs(options.files, &sources, &error)) return fail(error);
-
-  orvel_parser *parser = new_conversion_parser(options);
-  bool read_ok = feed_inputs(&sources, parser, &error);
-  close_inputs(&sources);
-  if (!read_ok) {
-    orvel_parser_free(parser);
+  std::string text;
+  if (!read_joined_inputs(options.files, &text, &error)) return fail(error);
+  output_target out;
+  if (!out.open(options.output_file, &error)) return fail(error);
+  std::string first_input = options.files.empty() ? std::string() : options.files.front();
+  if (!convert_text(text.data(), text.size(), options, first_input, out.stream())) {
+    out.describe_write_error(&error);
     return fail(error);
   }
-  bool write_ok = write_conversion(parser, options, stdout);
-  orvel_parser_free(parser);
-  if (std::fflush(stdout) != 0 || !write_ok) return fail("cannot write to standard output");
-  return 0;
+  return out.commit(&error) ? 0 : fail(error);
 }

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Standalone fuzzing driver for long campaigns (not run in CI).
+// Standalone fuzzing driver for long campaigns over generated documents
+// (not run in CI; the libFuzzer targets beside it are).
 //
 //   fuzz_driver FILE...                 check each file, report faults
 //   fuzz_driver --campaign SEED COUNT   check COUNT generated documents
 //   fuzz_driver --reduce IN OUT         shrink a failing input, keeping its fault
-//
-// Built with clang and -fsanitize=fuzzer,address -DORVEL_LIBFUZZER it is a
-// libFuzzer target instead. See build.sh.
 //
 // A fault is: a different tree when the input is fed in two pieces or byte by
 // byte, links that orvel_node_check repairs, a node under a parent the
@@ -73,9 +71,8 @@ std::string containment_fault(orvel_node *root) {
   return "";
 }
 
-// A short name of the first fault found, or "". Thorough checks cut the
-// input at every position; quick ones (for libFuzzer) at a few.
-std::string check_input_with(const std::string &input, bool thorough) {
+// A short name of the first fault found, or "".
+std::string check_input_with(const std::string &input) {
   counting_allocator_reset();
   orvel_node *document = parse_split(input, nullptr, 0);
   if (orvel_node_check(document, nullptr) != 0) return "links";
@@ -92,12 +89,12 @@ std::string check_input_with(const std::string &input, bool thorough) {
   std::string whole = tree_of(document);
 
   // Two pieces at every cut (every 7th for long inputs), then byte by byte.
-  size_t step = !thorough ? input.size() / 5 + 1 : input.size() > 2000 ? 7 : 1;
+  size_t step = input.size() > 2000 ? 7 : 1;
   for (size_t cut = 1; cut < input.size(); cut += step) {
     if (bom_at(input, cut) || (cut < 3 && bom_at(input, 0))) continue;  // known: marks split or at a feed start
     if (tree_of(parse_split(input, &cut, 1)) != whole) return "split at " + std::to_string(cut);
   }
-  if (input.size() < (thorough ? 5000u : 500u)) {
+  if (input.size() < 5000u) {
     orvel_parser *parser = orvel_parser_new_with_mem(parser_options, counting_allocator());
     size_t i = 0;
     if (bom_at(input, 0)) {
@@ -118,10 +115,10 @@ std::string check_input_with(const std::string &input, bool thorough) {
   return "";
 }
 
-std::string check_input(const std::string &input, bool thorough = true) {
+std::string check_input(const std::string &input) {
   for (int options : {ORVEL_OPT_SOURCE_POS, ORVEL_OPT_SOURCE_POS | ORVEL_OPT_CHECK_UTF8 | ORVEL_OPT_SMART_PUNCT}) {
     parser_options = options;
-    std::string fault = check_input_with(input, thorough);
+    std::string fault = check_input_with(input);
     if (!fault.empty()) return fault + (options == ORVEL_OPT_SOURCE_POS ? "" : " (all options)");
   }
   return "";
@@ -177,17 +174,6 @@ std::string reduce(std::string input) {
 
 }  // namespace
 
-#ifdef ORVEL_LIBFUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size > 20000) return 0;
-  std::string fault = check_input(std::string(reinterpret_cast<const char *>(data), size), false);
-  if (!fault.empty()) {
-    fprintf(stderr, "fault: %s\n", fault.c_str());
-    abort();
-  }
-  return 0;
-}
-#else
 int main(int argc, char **argv) {
   if (argc == 4 && strcmp(argv[1], "--campaign") == 0) {
     uint64_t first = strtoull(argv[2], nullptr, 10);
@@ -222,4 +208,3 @@ int main(int argc, char **argv) {
   }
   return faults == 0 ? 0 : 1;
 }
-#endif
