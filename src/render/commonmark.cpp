@@ -39,10 +39,12 @@ struct commonmark_state {
   // The emphasis or strong node that was left last, and its byte.
   orvel_node *closed_delimited;
   char closed_delimiter;
-  // The item that was left last, with its number: the previous sibling of
-  // the next item entered.
+  // The item that was left last, with its number and marker width: the
+  // previous sibling of the next item entered, or the last item of the
+  // list left last.
   orvel_node *closed_item;
   int64_t closed_number;
+  int32_t closed_item_width;
   // The list that was left last and the marker byte it was written with.
   orvel_node *closed_list;
   char closed_list_marker;
@@ -132,40 +134,23 @@ char list_marker(commonmark_state *state, const orvel_node *list) {
   return marker == '-' ? '*' : '-';
 }
 
-// Leading spaces of the HTML block right after the list of item, when item
-// is the list's last: the block keeps them, and an item whose content
-// column they reach would take the block in.
-int32_t indent_of_html_after(const orvel_node *item) {
-  const orvel_node *list = item->parent;
-  if (item->next || !list || !list->next || list->next->type != ORVEL_NODE_HTML_BLOCK || !list->next->literal) {
-    return 0;
-  }
-  int32_t spaces = 0;
-  while (spaces < 3 && list->next->literal[spaces] == ' ') spaces++;
-  return spaces;
-}
-
-// Formats the marker of item into scratch and returns its width: the
-// marker, then one space, or more where a following HTML block is indented.
+// Formats the marker of item into scratch and returns its width.
 int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[24], int64_t *number) {
   *number = 0;
   char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
-  int32_t width;
   if (orvel_node_get_list_type(item->parent) != ORVEL_LIST_ORDERED) {
     scratch[0] = marker;
     scratch[1] = ' ';
-    width = 2;
-  } else {
-    *number = item_number(state, item);
-    // A marker has at most nine digits; past that, repeat the largest one,
-    // as only the first item's number is read back anyway.
-    // Numbers are never negative (list starts are not).
-    unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
-    width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
+    scratch[2] = 0;
+    return 2;
   }
-  while (width <= indent_of_html_after(item)) scratch[width++] = ' ';
-  scratch[width] = 0;
-  return width;
+  *number = item_number(state, item);
+  // A marker has at most nine digits; past that, repeat the largest one, as
+  // only the first item's number is read back anyway.
+  // Numbers are never negative (list starts are not).
+  unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
+  snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
+  return static_cast<int32_t>(strlen(scratch));
 }
 
 // An unset string writes "", which still flushes pending line ends.
@@ -299,12 +284,28 @@ bool needs_item_stand_in(const orvel_node *item) {
       list->previous->type != ORVEL_NODE_PARAGRAPH || !block_is_in_tight_item(list)) {
     return false;
   }
-  if (item->next) return true;
-  const orvel_node *node = list;
-  while (node && !node->next) node = node->parent;
-  if (!node) return true;
-  auto after = node->next->type;
-  return after == ORVEL_NODE_ITEM || (after != ORVEL_NODE_PARAGRAPH && after != ORVEL_NODE_HTML_BLOCK);
+  // Top-level blocks are kept apart by blank lines (and the ones after the
+  // current one may not be parsed yet when the document is streamed).
+  for (const orvel_node *node = list; node->parent && node->parent->type != ORVEL_NODE_DOCUMENT;
+       node = node->parent) {
+    if (!node->next) continue;
+    auto after = node->next->type;
+    return after == ORVEL_NODE_ITEM || (after != ORVEL_NODE_PARAGRAPH && after != ORVEL_NODE_HTML_BLOCK);
+  }
+  return true;
+}
+
+// Whether an HTML block right after a list is indented as far as the
+// content of the list's last item, which would take it in. A blank line
+// closes an empty item but not one with content; a definition line at the
+// margin closes any, and a blank line after it ends its paragraph.
+bool html_block_reaches_item(const commonmark_state *state, const orvel_node *block) {
+  if (!block->previous || block->previous != state->closed_list || !block->literal) return false;
+  const orvel_node *last_item = block->previous->last_child;
+  if (!last_item || last_item != state->closed_item) return false;
+  int32_t spaces = 0;
+  while (spaces < 3 && block->literal[spaces] == ' ') spaces++;
+  return spaces >= state->closed_item_width;
 }
 
 // Raw markup that could start a block when it begins a line inside a
@@ -589,6 +590,7 @@ void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *no
     width = frame.width;
     state->closed_item = node;
     state->closed_number = frame.number;
+    state->closed_item_width = frame.width;
   }
   orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - width);
   // Items of a loose list are kept apart by blank lines: an item without a
@@ -711,6 +713,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         request_newline(renderer);
       }
       request_blank_line(renderer);
+      if (html_block_reaches_item(state, node)) {
+        write_raw_text(renderer, unused_definition);
+        request_blank_line(renderer);
+      }
       write_raw_text(renderer, node->literal);
       request_blank_line(renderer);
       // A block of kinds 1 to 5 without its end marker runs on through

@@ -45,10 +45,13 @@ inline bool empty_item_between_paragraphs(orvel_node *item) {
       !orvel_node_get_list_tight(orvel_node_parent(container))) {
     return false;
   }
-  orvel_node *node = list;
-  while (node && !orvel_node_next(node)) node = orvel_node_parent(node);
-  orvel_node *after = node ? orvel_node_next(node) : nullptr;
-  return is_type(after, ORVEL_NODE_PARAGRAPH) || is_type(after, ORVEL_NODE_HTML_BLOCK);
+  // Top-level blocks are kept apart by blank lines.
+  for (orvel_node *node = list; orvel_node_parent(node) && !is_type(orvel_node_parent(node), ORVEL_NODE_DOCUMENT);
+       node = orvel_node_parent(node)) {
+    orvel_node *after = orvel_node_next(node);
+    if (after) return is_type(after, ORVEL_NODE_PARAGRAPH) || is_type(after, ORVEL_NODE_HTML_BLOCK);
+  }
+  return false;
 }
 
 inline bool is_delimited(orvel_node *node) {
