@@ -96,6 +96,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "*&ThickSpace;*",
       "[<mailto:>]()",
       "<http://x>y <a@b.c> [http://x](http://x \"t\")",
+      "[](t \"\") ![a](b '') [http://x](http://x \"\")",
       "a\tb\t\n\tc",
       "a&#9;\n&#32;b",
       "- a\n- b\n\n<!-- -->\n\n- c",

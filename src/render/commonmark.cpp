@@ -371,7 +371,7 @@ bool reads_as_autolink(orvel_mem_allocator *allocator, const char *target, bool 
 // The text may be split over several adjacent text nodes.
 const char *autolink_target(commonmark_state *state, const orvel_node *link) {
   const char *url = reinterpret_cast<const char *>(link->as.link.url);
-  if (!url || (link->as.link.title && link->as.link.title[0])) return nullptr;
+  if (!url || link->as.link.title) return nullptr;
   size_t length = strlen(url);
   if (children_spell_text(link, link->as.link.url, length)) {
     return reads_as_autolink(state->allocator, url, false) ? url : nullptr;
@@ -386,7 +386,7 @@ void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
   write_raw_text(renderer, "](");
   write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
   const unsigned char *title = node->as.link.title;
-  if (title && title[0]) {
+  if (title) {
     write_raw_text(renderer, " \"");
     write_text(renderer, title, false, ESCAPE_TITLE);
     write_raw_text(renderer, "\"");
