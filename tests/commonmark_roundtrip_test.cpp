@@ -107,6 +107,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "- <!A\n(\n\n- b",
       "- <script\n|",
       "<p\n\n-",
+      "><!d\n\n>",
       // Raw HTML on a continuation line, as an item's lazy line or inside a
       // tag that spans lines, or alone on a line made by wrapping.
       "- 9\n      <textarea>",

@@ -60,6 +60,9 @@ struct commonmark_state {
   bool block_continues;
   // The current heading is written in setext form.
   bool setext_heading;
+  // The last block written is an HTML block left open, and nothing has been
+  // entered since.
+  bool open_html_block;
   // The line so far holds only a paragraph's first inline, raw HTML: a
   // line holding nothing else would read as an HTML block.
   bool line_is_lone_tag;
@@ -675,6 +678,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     state->block_continues = false;
     renderer->lazy_lines = false;
   }
+  if (entering) state->open_html_block = false;
   if (commonmark_render_extension(renderer, node, entering)) return 1;
 
   switch (node->type) {
@@ -688,6 +692,11 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       } else {
         renderer->at_container_start = false;
         orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - 2);
+        // A blank line without this quote's marker ends the quote and with
+        // it an open HTML block inside; unlike an item, a quote does not
+        // take in a blank line, and a later quote would otherwise join it.
+        if (state->open_html_block) renderer->last_line_blank = false;
+        state->open_html_block = false;
         request_blank_line(renderer);
       }
       break;
@@ -722,8 +731,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       // A block of kinds 1 to 5 without its end marker runs on through
       // blank lines: only the end of its container closed it, so nothing
       // may stand between it and what follows. Marking the last line as
-      // blank keeps the blank lines asked for after it from being written.
-      if (html_block_is_open(text_or_empty(node->literal))) renderer->last_line_blank = true;
+      // blank keeps the blank lines asked for after it from being written,
+      // until a block quote around it ends (see there).
+      state->open_html_block = html_block_is_open(text_or_empty(node->literal));
+      if (state->open_html_block) renderer->last_line_blank = true;
       break;
     case ORVEL_NODE_CUSTOM_BLOCK:
       request_blank_line(renderer);
