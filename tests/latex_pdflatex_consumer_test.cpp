@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // pdflatex must compile the LaTeX writer's output for every conformance
-// example and for inputs that once stopped compilation. Skipped where
+// example, for inputs that once stopped compilation and for generated
+// hostile documents, reading no file but its own and TeX's. Skipped where
 // pdflatex is not installed (Debian: texlive-latex-base, lmodern).
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "support/gfm_documents.h"
 #include "support/gfm_examples.h"
 #include "support/gfm_trees.h"
+#include "support/hostile_documents.h"
 #include "support/render.h"
 
 namespace {
@@ -46,6 +49,29 @@ const char *preamble =
     "\\makeatother\n"
     "\\begin{document}\n";
 
+// Where TeX keeps its own files, which a document may read.
+const char *const tex_directories[] = {"/usr/share/texlive/", "/usr/share/texmf/", "/var/lib/texmf/", "/etc/texmf/"};
+
+// The first file the run recorded in its .fls that is neither TeX's nor
+// one of the document's own (name.tex, name.aux, ...); "" when none.
+std::string foreign_file(const std::string &recorder, const std::string &directory, const std::string &name) {
+  std::istringstream lines(recorder);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::string path;
+    if (line.rfind("INPUT ", 0) == 0) path = line.substr(6);
+    else if (line.rfind("OUTPUT ", 0) == 0) path = line.substr(7);
+    else continue;
+    bool known = false;
+    for (const char *tex : tex_directories) known = known || path.rfind(tex, 0) == 0;
+    for (const std::string &own : {name + ".", "./" + name + ".", directory + "/" + name + "."}) {
+      known = known || (path.rfind(own, 0) == 0 && path.find('/', own.size()) == std::string::npos);
+    }
+    if (!known) return path;
+  }
+  return "";
+}
+
 class pdflatex_runner {
  public:
   explicit pdflatex_runner(const scratch_directory &dir) : dir_(dir) {}
@@ -59,10 +85,15 @@ class pdflatex_runner {
     write_whole_file(dir_.file(name + ".tex"), document);
     std::string output;
     int status = run_captured("cd '" + dir_.path() +
-                                  "' && pdflatex -halt-on-error -interaction=nonstopmode -no-shell-escape '" +
+                                  "' && pdflatex -recorder -halt-on-error -interaction=nonstopmode -no-shell-escape '" +
                                   name + ".tex'",
                               &output);
-    if (status == 0) return true;
+    if (status == 0) {
+      std::string file = foreign_file(read_whole_file(dir_.file(name + ".fls")), dir_.path(), name);
+      if (file.empty()) return true;
+      if (log) *log = "the document reads or writes " + file;
+      return false;
+    }
     size_t error = output.find("\n!");
     if (log) *log = error == std::string::npos ? output : output.substr(error + 1, 600);
     return false;
@@ -123,6 +154,10 @@ TEST(LatexPdflatexConsumer, HarnessReportsAFailingDocument) {
   std::string good = "fine", bad = "\\begin{verbatim}\n\\end{verbatim}\n\\end{verbatim}";
   EXPECT_TRUE(runner.compiles({&good}, nullptr));
   EXPECT_FALSE(runner.compiles({&good, &bad}, nullptr));
+  // A document that compiles but reads a file of its own choosing fails.
+  std::string reads = "\\IfFileExists{/etc/passwd}{}{}", log;
+  EXPECT_FALSE(runner.compiles({&good, &reads}, &log));
+  EXPECT_NE(log.find("/etc/passwd"), std::string::npos) << log;
 }
 
 TEST(LatexPdflatexConsumer, EveryExampleWithAndWithoutWrapping) {
@@ -186,6 +221,15 @@ TEST(LatexPdflatexConsumer, ExtensionNodes) {
       cases.push_back({"example " + example.name, example.markdown, example.options, width});
     }
   }
+  expect_pdflatex_compiles(cases);
+}
+
+// Documents built to break TeX: its special characters, control
+// characters and ill-formed UTF-8 in every position, "\end" in every
+// spelling, nesting past TeX's limits, every extension, raw HTML on and off.
+TEST(LatexPdflatexConsumer, GeneratedHostileDocuments) {
+  std::vector<latex_case> cases;
+  for (const hostile_document &d : hostile_documents(40)) cases.push_back({d.name, d.markdown, d.options, d.width});
   expect_pdflatex_compiles(cases);
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// groff must accept the man writer's output for every conformance example
-// and for inputs that once let text reach groff as requests, without a
-// single warning. Skipped where groff is not installed (Debian: groff-base).
+// groff must accept the man writer's output for every conformance example,
+// for inputs that once let text reach groff as requests and for generated
+// hostile documents, without a single warning. Skipped where groff is not
+// installed (Debian: groff-base).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,6 +15,7 @@
 #include "support/gfm_documents.h"
 #include "support/gfm_examples.h"
 #include "support/gfm_trees.h"
+#include "support/hostile_documents.h"
 #include "support/render.h"
 
 namespace {
@@ -30,7 +32,10 @@ std::string render_man(const std::string &markdown, int options = 0, int width =
   return render_markdown(markdown, orvel_render_man, options, width);
 }
 
-const char *groff_command = "groff -t -Kutf8 -man -ww -Wbreak -z -Tutf8";
+// Paginated (cR=0): with continuous rendering, tbl in the second and later
+// pages of one run warns that a table "will not fit on one page" whatever
+// the table, which would send every file to be checked alone.
+const char *groff_command = "groff -t -Kutf8 -man -rcR=0 -ww -Wbreak -z -Tutf8";
 
 std::string render_case(const man_case &c) {
   if (!c.tree) return render_man(c.markdown, c.options, c.width);
@@ -160,6 +165,20 @@ TEST(ManGroffConsumer, ExtensionNodes) {
     for (const gfm_example &example : load_gfm_examples()) {
       cases.push_back({"gfm" + std::to_string(count++) + suffix, example.markdown, example.options, width});
     }
+  }
+  expect_groff_accepts(cases);
+}
+
+// Documents built to break groff: leading dots and apostrophes, groff's
+// escapes and requests, control characters and ill-formed UTF-8 in every
+// position, nesting past any indentation, every extension, raw HTML on
+// and off.
+TEST(ManGroffConsumer, GeneratedHostileDocuments) {
+  std::vector<man_case> cases;
+  for (const hostile_document &d : hostile_documents(40)) {
+    std::string name = d.name;
+    for (char &c : name) c = c == ' ' ? '-' : c;
+    cases.push_back({"hostile-" + name, d.markdown, d.options, d.width});
   }
   expect_groff_accepts(cases);
 }
