@@ -48,19 +48,18 @@ bool needs_whole_tree(const cli_options &options) {
 
 }  // namespace
 
-bool convert_text(const char *text, size_t length, const cli_options &options, const std::string &input_name, FILE *out) {
+orvel_parser *new_conversion_parser(const cli_options &options) { return orvel_parser_new(options.parser_options); }
+
+bool write_conversion(orvel_parser *parser, const cli_options &options, const std::string &input_name, FILE *out) {
   if (!needs_whole_tree(options)) {
-    // The output is written as the top-level blocks are finished.
     standalone_frame frame;
     if (options.standalone) frame = make_standalone_frame(nullptr, options, input_name);
     return write_all(out, frame.head.data(), frame.head.size()) &&
-           orvel_convert(text, length, format_of(options.format), options.parser_options, options.width,
-                         write_to_stream, out) == 0 &&
+           orvel_parser_finish_to(parser, format_of(options.format), options.width, write_to_stream, out) == 0 &&
            write_all(out, frame.tail.data(), frame.tail.size());
   }
-  orvel_node *document = orvel_parse_document(text, length, options.parser_options);
-  standalone_frame frame;
-  if (options.standalone) frame = make_standalone_frame(document, options, input_name);
+  orvel_node *document = orvel_parser_finish(parser);
+  standalone_frame frame = make_standalone_frame(document, options, input_name);
   char *body = render(document, options);
   orvel_node_free(document);
   bool ok = write_all(out, frame.head.data(), frame.head.size()) && write_all(out, body, std::strlen(body)) &&
