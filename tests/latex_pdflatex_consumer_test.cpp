@@ -17,6 +17,7 @@
 #include "support/gfm_trees.h"
 #include "support/hostile_documents.h"
 #include "support/render.h"
+#include "support/text_words.h"
 
 namespace {
 
@@ -231,6 +232,61 @@ TEST(LatexPdflatexConsumer, GeneratedHostileDocuments) {
   std::vector<latex_case> cases;
   for (const hostile_document &d : hostile_documents(40)) cases.push_back({d.name, d.markdown, d.options, d.width});
   expect_pdflatex_compiles(cases);
+}
+
+// What TeX sets as text, near enough for finding words: control words and
+// braces dropped (words either side may join, as "\texttt{a}b" sets "ab"),
+// escaped characters kept, comments ("%" to the end of the line) dropped,
+// verbatim and \verb text kept as it stands.
+std::string latex_text(const std::string &latex) {
+  std::string text;
+  size_t i = 0;
+  const std::string verbatim_begin = "\\begin{verbatim}", verbatim_end = "\\end{verbatim}";
+  while (i < latex.size()) {
+    char c = latex[i];
+    if (latex.compare(i, verbatim_begin.size(), verbatim_begin) == 0) {
+      size_t end = latex.find(verbatim_end, i);
+      if (end == std::string::npos) end = latex.size();
+      text += "\n" + latex.substr(i + verbatim_begin.size(), end - i - verbatim_begin.size()) + "\n";
+      i = end + verbatim_end.size();
+    } else if (c == '\\' && i + 1 < latex.size() && isalpha(static_cast<unsigned char>(latex[i + 1]))) {
+      size_t end = i + 1;
+      while (end < latex.size() && isalpha(static_cast<unsigned char>(latex[end]))) end++;
+      if (latex.compare(i, end - i, "\\verb") == 0 && end < latex.size()) {
+        size_t close = latex.find(latex[end], end + 1);
+        if (close == std::string::npos) close = latex.size();
+        text += latex.substr(end + 1, close - end - 1);  // pieces of one line follow each other
+        end = close + 1;
+      }
+      i = end;
+    } else if (c == '\\') {
+      if (i + 1 < latex.size()) text += latex[i + 1];
+      i += 2;
+    } else if (c == '%') {
+      while (i < latex.size() && latex[i] != '\n') i++;
+    } else {
+      if (c != '{' && c != '}') text += c;
+      i++;
+    }
+  }
+  return text;
+}
+
+TEST(LatexPdflatexConsumer, HarnessFindsLostText) {
+  EXPECT_EQ(missing_words("a lost b", latex_text("\\emph{a} % lost\nb")), "lost (0 of 1) ");
+  EXPECT_EQ(missing_words("ab lost", latex_text("\\verb|a|\\verb+b%+ lo{}st")), "");
+}
+
+// No text is lost, however deep the document nests and whatever TeX would
+// read specially in it (a word lost to a "%" comment shows too).
+TEST(LatexPdflatexConsumer, GeneratedHostileDocumentsKeepTheirText) {
+  for (const hostile_document &d : hostile_documents(40)) {
+    orvel_node *doc = orvel_parse_document(d.markdown.data(), d.markdown.size(), d.options);
+    char *latex = orvel_render_latex(doc, d.options, d.width);
+    EXPECT_EQ(missing_words(tree_text(doc, false), latex_text(latex)), "") << d.name << "\n" << latex;
+    orvel_get_default_mem_allocator()->release(latex);
+    orvel_node_free(doc);
+  }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ inline const std::vector<std::string> &payloads() {
 
 // P placed in every position a document can hold text.
 inline std::string every_position(const std::string &p) {
-  return "# " + p + " heading " + p + "\n\n" + p + "\nsetext\n===\n\n" +
+  return "# " + p + " heading " + p + "[^f]\n\n" + p + "\nsetext\n===\n\n" +
          p + "\\\nafter hard break " + p + "  \nafter spaces\n" +
          "*" + p + "* **" + p + "** ***" + p + "*** `" + p + "` `` " + p + " `` ~~" + p + "~~\n" +
          "[" + p + "](/u \"" + p + "\") [t](<http://x/" + p + ">) <http://x/" + p + "> ![" + p + "](" + p + ")\n" +
@@ -75,8 +75,9 @@ inline std::string repeated(const std::string &unit, int count) {
   return out;
 }
 
-// Nesting far past what TeX and groff handle, of every kind.
-inline std::vector<std::pair<std::string, std::string>> deep_shapes() {
+// Nesting far past what TeX and groff handle, of every kind, and the
+// extension blocks in odd shapes.
+inline std::vector<std::pair<std::string, std::string>> shapes() {
   const int depth = 300;
   std::string lines_in_lists;
   for (int i = 0; i < 40; i++) lines_in_lists += std::string(static_cast<size_t>(2 * i), ' ') + "- l" + std::to_string(i) + "\n";
@@ -102,6 +103,9 @@ inline std::vector<std::pair<std::string, std::string>> deep_shapes() {
                               std::string(24, ' ') + "| " + repeated("*", 60) + "c" + repeated("*", 60) + " | d |\n"},
       {"footnotes in depth", repeated("> ", 20) + "x[^d]\n\n[^d]: " + repeated("- ", 20) + repeated("*", 80) + "n" +
                                  repeated("*", 80) + "\n"},
+      {"odd tables", "| a | b | c |\n|:-|-:|:-:|\n| 1 |\n| 1 | 2 | 3 | 4 | 5 |\n|  |  |  |\n| \\| | `\\|` | [^n] |\n\n"
+                     "# heading[^n]\n\n| x[^n] |\n|---|\n\n[^n]: | t |\n    |---|\n    | u |\n\n"
+                     "- [ ] task[^m]\n\n[^m]: > ```\n    > code\n    > ```\n"},
       {"brackets", repeated("[", depth) + "b" + repeated("]", depth) + "(/u)\n" + repeated("{", depth) + "\n"},
   };
 }
@@ -109,7 +113,7 @@ inline std::vector<std::pair<std::string, std::string>> deep_shapes() {
 }  // namespace hostile_detail
 
 // The documents: each payload in every position under a few option sets,
-// the deep shapes, and random_count seeded mixes.
+// the shapes, and random_count seeded mixes.
 inline std::vector<hostile_document> hostile_documents(int random_count, uint64_t seed = 1) {
   using namespace hostile_detail;
   const int gfm_unsafe = ORVEL_OPT_GFM | ORVEL_OPT_RAW_HTML;
@@ -128,9 +132,9 @@ inline std::vector<hostile_document> hostile_documents(int random_count, uint64_
     const variant &v = variants[i % 3];
     documents.push_back({"payload " + std::to_string(i), every_position(list[i]), v.options, v.width});
   }
-  for (const auto &[name, markdown] : deep_shapes()) {
-    documents.push_back({"deep " + name, markdown, ORVEL_OPT_GFM, 0});
-    documents.push_back({"deep " + name + " unsafe", markdown, gfm_unsafe | ORVEL_OPT_NO_BREAKS, 12});
+  for (const auto &[name, markdown] : shapes()) {
+    documents.push_back({"shape " + name, markdown, ORVEL_OPT_GFM, 0});
+    documents.push_back({"shape " + name + " unsafe", markdown, gfm_unsafe | ORVEL_OPT_NO_BREAKS, 12});
   }
   markdown_generator random(seed);
   for (int n = 0; n < random_count; n++) {
