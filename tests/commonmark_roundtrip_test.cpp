@@ -121,7 +121,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[w]: x\n<e>",
       "[o]:\"\n    <SCRIPT>",
       "[f]:>\n<h> \n<",
-      "-\n  \t<!A",
+      "-\n  \t<!A\nm",
       "> [w]: x\n> <!-- a --> b\n> c",
       "- a\n  1. [w]: x\n  2. b",
       "* '\n  - [o]: d\n* c",
