@@ -96,10 +96,9 @@ static bool find_link_reference(inline_scan_state *state, const link_opener *ope
   orvel_reference *reference = reference_map_find(state->reference_map, label);
   if (reference == nullptr) return false;
   target->url = reference->destination;
-  target->url_length = (int32_t)strlen(reinterpret_cast<const char *>(reference->destination));
+  target->url_length = reference->destination_length;
   target->title = reference->link_title;
-  target->title_length =
-      reference->link_title != nullptr ? (int32_t)strlen(reinterpret_cast<const char *>(reference->link_title)) : 0;
+  target->title_length = reference->title_length;
   return true;
 }
 
