@@ -39,6 +39,7 @@ void node_release_strings(orvel_node *node, orvel_mem_allocator *mem) {
       break;
     case ORVEL_NODE_LINK:
     case ORVEL_NODE_IMAGE:
+      if (node->state_flags & NODE_FLAG_EMBEDDED_LINK) break;
       mem->release(node->as.link.url);
       mem->release(node->as.link.title);
       break;

@@ -18,6 +18,9 @@ enum : uint16_t {
   // right after the record, or (raw paragraph and heading text during
   // parsing) in storage the parser owns. It is never released on its own.
   NODE_FLAG_EMBEDDED_LITERAL = 8,
+  // A link's or image's url and title lie in the node's allocation, after
+  // the record, and are not released on their own.
+  NODE_FLAG_EMBEDDED_LINK = 16,
 };
 
 struct orvel_code_block_data {
@@ -123,6 +126,13 @@ struct slab_source;
 // bytes is not NULL, is a copy of length bytes kept right after the record.
 // One record instead of two, and the text sits next to its node.
 orvel_node *node_new_embedded(slab_source *source, uint16_t type, const unsigned char *bytes, int32_t length);
+// A link or image node, cut from source, holding copies of url and title
+// (title NULL for none) in its own allocation.
+orvel_node *node_new_link(slab_source *source, uint16_t type, const unsigned char *url, int32_t url_length,
+                          const unsigned char *title, int32_t title_length);
+// Gives a link or image separately allocated copies of its url and title,
+// so that either can be replaced or released on its own.
+void node_own_link_strings(orvel_node *node);
 // Releases, through mem, what the node owns apart from its record and its
 // children: the literal (unless embedded) and the strings of its type.
 // Fields are left dangling; the caller frees or reuses the record next.
