@@ -2,7 +2,9 @@
 // Markdown -> HTML in one process, orvel against md4c on the same input.
 // For each file the two engines run alternately, round after round, so that
 // both see the same machine load; the figure reported is the median of the
-// per-round ratios orvel/md4c (above 1: orvel is faster). Heap allocations
+// per-round ratios orvel/md4c (above 1: orvel is faster). Time is the
+// thread's CPU time (page faults included), not wall time: on a shared
+// machine a conversion may wait for a core far longer than it runs. Heap allocations
 // per MB of input are counted for one conversion by each engine.
 //
 //   html_throughput [--runs N] FILE...
@@ -12,7 +14,7 @@
 // comparison; without it the program reports orvel's figures alone.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +52,11 @@ extern "C" void free(void *block) { __libc_free(block); }
 
 namespace {
 
-using bench_clock = std::chrono::steady_clock;
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
 
 // Output bytes are kept so that no conversion can be optimised away and
 // both engines are seen to produce output of similar size.
@@ -77,9 +83,9 @@ size_t convert_md4c(const std::string &input) {
 
 template <typename F>
 double seconds_of(F convert, const std::string &input, size_t *output_bytes) {
-  auto start = bench_clock::now();
+  double start = thread_seconds();
   *output_bytes = convert(input);
-  return std::chrono::duration<double>(bench_clock::now() - start).count();
+  return thread_seconds() - start;
 }
 
 template <typename F>

@@ -544,6 +544,45 @@ ORVEL_EXPORT char *orvel_render_man(orvel_node *root, int options, int width);
  * ORVEL_OPT_HARD_BREAKS and ORVEL_OPT_NO_BREAKS. */
 ORVEL_EXPORT char *orvel_render_latex(orvel_node *root, int options, int width);
 
+/* ---- Streaming output ------------------------------------------------- */
+
+/* Output formats of the streaming functions. */
+typedef enum orvel_format {
+  ORVEL_FORMAT_HTML = 0,
+  ORVEL_FORMAT_XML = 1,
+  ORVEL_FORMAT_COMMONMARK = 2,
+  ORVEL_FORMAT_MAN = 3,
+  ORVEL_FORMAT_LATEX = 4
+} orvel_format;
+
+/* Receives the next length (> 0) bytes of output: not NUL-terminated, valid
+ * only during the call. Returns 0 to go on; any other value stops the
+ * conversion, which then returns that value. */
+typedef int (*orvel_write_fn)(const char *bytes, size_t length, void *context);
+
+/* Ends the parser's input and writes the document in format through write:
+ * the same bytes as the writer of that format returns for the finished
+ * document (options: the parser's; width as for the writers, ignored by
+ * html and xml). The whole tree is not built: each top-level block is
+ * parsed for inlines, written and freed before the next, and output is
+ * handed to write in pieces as blocks finish, so memory stays near the
+ * size of the block structure however long the output. Two cases need the
+ * complete document first and are written whole at the end: footnote
+ * definitions (with ORVEL_OPT_FOOTNOTES), and man output of a document
+ * holding a table (with ORVEL_OPT_TABLES), whose first line must name the
+ * tbl preprocessor. Returns 0 when all
+ * was written, or the nonzero value a write returned to stop early; the
+ * parser is then finished (orvel_parser_finish returns NULL; free it with
+ * orvel_parser_free). Returns -1 and changes nothing for a NULL parser or
+ * write, a finished parser or an unknown format. */
+ORVEL_EXPORT int orvel_parser_finish_to(orvel_parser *parser, orvel_format format, int width, orvel_write_fn write,
+                                        void *context);
+/* Parses length bytes of text (NULL when length is 0) with the default
+ * allocator and writes them as orvel_parser_finish_to does; returns as it
+ * does (-1 also for NULL text with a nonzero length). */
+ORVEL_EXPORT int orvel_convert(const char *text, size_t length, orvel_format format, int options, int width,
+                               orvel_write_fn write, void *context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -23,7 +23,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <iterator>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,6 +104,15 @@ enum class table_align : int {
 };
 
 enum class task_state : int { none = ORVEL_TASK_NONE, unchecked = ORVEL_TASK_UNCHECKED, checked = ORVEL_TASK_CHECKED };
+
+// Output formats of the streaming conversion (ORVEL_FORMAT_).
+enum class format : int {
+  html = ORVEL_FORMAT_HTML,
+  xml = ORVEL_FORMAT_XML,
+  commonmark = ORVEL_FORMAT_COMMONMARK,
+  man = ORVEL_FORMAT_MAN,
+  latex = ORVEL_FORMAT_LATEX,
+};
 
 enum class event_type : int {
   none = ORVEL_ITER_NONE,
@@ -438,6 +449,46 @@ class document {
   orvel_mem_allocator *mem_ = nullptr;
 };
 
+// ---- Streaming output ---------------------------------------------------
+
+namespace detail {
+
+// Calls a sink from the C callback: a sink returning void or bool (false:
+// stop) or int (nonzero: stop with that value). An exception thrown by the
+// sink stops the conversion and is rethrown once the C call has returned,
+// so that it never unwinds through the library.
+template <typename Sink>
+struct sink_call {
+  Sink &sink;
+  std::exception_ptr error;
+
+  static int write(const char *bytes, std::size_t length, void *context) noexcept {
+    sink_call *self = static_cast<sink_call *>(context);
+    try {
+      using result = std::invoke_result_t<Sink &, std::string_view>;
+      std::string_view piece(bytes, length);
+      if constexpr (std::is_void_v<result>) {
+        self->sink(piece);
+        return 0;
+      } else if constexpr (std::is_same_v<result, bool>) {
+        return self->sink(piece) ? 0 : 1;
+      } else {
+        return static_cast<int>(self->sink(piece));
+      }
+    } catch (...) {
+      self->error = std::current_exception();
+      return -2;
+    }
+  }
+
+  int finish(int status) {
+    if (error) std::rethrow_exception(error);
+    return status;
+  }
+};
+
+}  // namespace detail
+
 // ---- Parser -------------------------------------------------------------
 
 // Owns an orvel_parser: feed any number of pieces, then finish once.
@@ -461,6 +512,17 @@ class parser {
   void feed(std::string_view piece) noexcept { orvel_parser_feed(p_, piece.data(), piece.size()); }
   // The document, owned by the caller; an empty document on a second call.
   document finish() noexcept { return document(orvel_parser_finish(p_), mem_); }
+  // Ends the input and hands the document in fmt to sink, piece by piece
+  // as its top-level blocks are finished, without building the whole tree
+  // (orvel_parser_finish_to). sink(std::string_view) returns void, bool
+  // (false stops) or int (nonzero stops). Returns 0, the value that
+  // stopped it (1 for false), or -1 when the parser was finished already;
+  // an exception from sink is rethrown after the parser has stopped.
+  template <typename Sink>
+  int finish_to(format fmt, int width, Sink &&sink) {
+    detail::sink_call<std::remove_reference_t<Sink>> call{sink, nullptr};
+    return call.finish(orvel_parser_finish_to(p_, orvel_format(fmt), width, call.write, &call));
+  }
 
  private:
   orvel_mem_allocator *mem_;
@@ -470,6 +532,15 @@ class parser {
 // Markdown to HTML in one call (orvel_markdown_to_html).
 inline text markdown_to_html(std::string_view markdown, option opts = option::none) noexcept {
   return text(orvel_markdown_to_html(markdown.data(), markdown.size(), int(opts)), nullptr);
+}
+
+// Markdown in any format in one call, handed to sink in pieces as
+// parser::finish_to does (orvel_convert).
+template <typename Sink>
+int convert(std::string_view markdown, format fmt, Sink &&sink, option opts = option::none, int width = 0) {
+  detail::sink_call<std::remove_reference_t<Sink>> call{sink, nullptr};
+  return call.finish(orvel_convert(markdown.data(), markdown.size(), orvel_format(fmt), int(opts), width, call.write,
+                                   &call));
 }
 
 }  // namespace orvel

@@ -4,6 +4,8 @@
 // edits the C walker allows, and nothing heavier than the C handles.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -94,6 +96,29 @@ TEST(CppInterface, FedPiecesEqualOneParse) {
   orvel::document doc = p.finish();
   EXPECT_FALSE(p.finish());  // a second finish yields no document
   EXPECT_EQ(doc.render_html().view(), orvel::document::parse("- a\n- b\n\n  c").render_html().view());
+}
+
+// Sinks of each shape get the writer's bytes; false, a nonzero int or an
+// exception stops the conversion, and the exception comes out of the call.
+TEST(CppInterface, StreamingSinks) {
+  const std::string markdown = "# t\n\n- *a*\n";
+  const std::string whole = orvel::document::parse(markdown).render_man(option::none, 20).view().data();
+  std::string out;
+  EXPECT_EQ(orvel::convert(markdown, orvel::format::man, [&](std::string_view piece) { out += piece; }, option::none, 20),
+            0);
+  EXPECT_EQ(out, whole);
+
+  orvel::parser p;
+  p.feed(markdown);
+  out.clear();
+  EXPECT_EQ(p.finish_to(orvel::format::html, 0, [&](std::string_view piece) { return out += piece, true; }), 0);
+  EXPECT_EQ(out, orvel::markdown_to_html(markdown).view());
+  EXPECT_EQ(p.finish_to(orvel::format::html, 0, [](std::string_view) {}), -1);  // finished already
+
+  EXPECT_EQ(orvel::convert(markdown, orvel::format::xml, [](std::string_view) { return false; }), 1);
+  EXPECT_EQ(orvel::convert(markdown, orvel::format::xml, [](std::string_view) { return 9; }), 9);
+  EXPECT_THROW(orvel::convert(markdown, orvel::format::latex, [](std::string_view) -> void { throw std::runtime_error("full"); }),
+               std::runtime_error);
 }
 
 TEST(CppInterface, ChildrenAndWalkRanges) {

@@ -3,20 +3,27 @@
 // the one-call entry points built on a parser.
 #include <stdio.h>
 
+#include "blocks/finish.h"
 #include "blocks/parser.h"
 #include "core/ascii.h"
 #include "inlines/inline_scan.h"
 #include "inlines/inlines.h"
 #include "inlines/references.h"
 #include "render/footnote_index.h"
-#include "render/html.h"
 #include "tree/iter.h"
 
 namespace orvel {
 
-static void close_all_blocks(orvel_parser *parser) {
+void end_block_pass(orvel_parser *parser) {
+  if (parser->carry_buf.length > 0) {
+    handle_line(parser, parser->carry_buf.bytes, parser->carry_buf.length);
+    orvel_strbuf_reset(&parser->carry_buf);
+  }
   while (parser->tip != parser->document) parser->tip = close_block(parser, parser->tip, false);
   close_block(parser, parser->document, false);
+
+  uint32_t budget = parser->bytes_fed > REFERENCE_EXPANSION_MINIMUM ? parser->bytes_fed : REFERENCE_EXPANSION_MINIMUM;
+  parser->reference_map->cost_limit = budget;
 }
 
 // A task item's "[ ]", "[x]" or "[X]" at the start of its first paragraph,
@@ -45,15 +52,13 @@ static bool has_inline_content(const orvel_node *node) {
   return node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING || node->type == ORVEL_NODE_TABLE_CELL;
 }
 
-// Parses every paragraph and heading with one scanner state, so that what
-// it keeps for reuse (stack entries, node records, buffers) serves the
-// whole document. Each block's adjacent text nodes are merged as soon as
-// its inline nodes are complete, while they are still in the cache.
-static void parse_all_inlines(orvel_parser *parser, footnote_index *footnotes) {
+// One scanner state serves every paragraph and heading, so that what it
+// keeps for reuse (stack entries, node records, buffers) serves the whole
+// document. Each block's adjacent text nodes are merged as soon as its
+// inline nodes are complete, while they are still in the cache.
+void parse_inlines_within(orvel_parser *parser, inline_pass *pass, orvel_node *root) {
   const int options = parser->options;
-  inline_scan_state state;
-  bool started = false;
-  orvel_node *root = parser->document;
+  inline_scan_state *state = &pass->state;
   // Paragraphs and headings are not descended into: the walk stays on the
   // blocks while inline nodes appear below them.
   orvel_node *node = root;
@@ -62,17 +67,17 @@ static void parse_all_inlines(orvel_parser *parser, footnote_index *footnotes) {
       if ((options & ORVEL_OPT_TASKLISTS) && node->type == ORVEL_NODE_PARAGRAPH &&
           (node->state_flags & NODE_FLAG_EMBEDDED_LITERAL))
         take_task_marker(node);
-      if (started) {
-        begin_inline_block(&state, node);
+      if (pass->started) {
+        begin_inline_block(state, node);
       } else {
-        setup_inline_scan(&state, parser->allocator, node, parser->reference_map);
-        state.footnotes = footnotes;
-        state.records = &parser->node_records;
-        started = true;
+        setup_inline_scan(state, parser->allocator, node, parser->reference_map);
+        state->footnotes = pass->footnotes;
+        state->records = &parser->node_records;
+        pass->started = true;
       }
-      while (state.cursor_pos < state.text.length) parse_next_inline(&state, node, options);
-      end_inline_block(&state);
-      if (options & ORVEL_OPT_AUTOLINKS) link_bare_urls(&state, node);
+      while (state->cursor_pos < state->text.length) parse_next_inline(state, node, options);
+      end_inline_block(state);
+      if (options & ORVEL_OPT_AUTOLINKS) link_bare_urls(state, node);
       drop_raw_text(node);
     } else if (node->first_child != nullptr) {
       node = node->first_child;
@@ -80,7 +85,22 @@ static void parse_all_inlines(orvel_parser *parser, footnote_index *footnotes) {
     }
     node = next_skipping_children(node, root);
   }
-  if (started) release_inline_scan(&state);
+}
+
+bool index_footnotes(orvel_parser *parser, footnote_index *footnotes) {
+  footnote_index_setup(footnotes, parser->allocator);
+  if (parser->options & ORVEL_OPT_FOOTNOTES) footnote_index_build(footnotes, parser->document);
+  return footnotes->count > 0;
+}
+
+void end_inline_pass(orvel_parser *parser, inline_pass *pass) {
+  if (pass->started) release_inline_scan(&pass->state);
+  pass->started = false;
+  slab_source_release(&parser->node_records);
+  release_raw_text(parser);
+  orvel_strbuf_release(&parser->text_buf);
+  orvel_strbuf_release(&parser->line_buf);
+  parser->finished = true;
 }
 
 }  // namespace orvel
@@ -89,28 +109,16 @@ using namespace orvel;
 
 extern "C" orvel_node *orvel_parser_finish(orvel_parser *parser) {
   if (parser == nullptr || parser->finished) return nullptr;
-  if (parser->carry_buf.length > 0) {
-    handle_line(parser, parser->carry_buf.bytes, parser->carry_buf.length);
-    orvel_strbuf_reset(&parser->carry_buf);
-  }
-  close_all_blocks(parser);
-
-  uint32_t budget = parser->bytes_fed > REFERENCE_EXPANSION_MINIMUM ? parser->bytes_fed : REFERENCE_EXPANSION_MINIMUM;
-  parser->reference_map->cost_limit = budget;
-
+  end_block_pass(parser);
   // Definitions are numbered by their first reference, so inline parsing
   // needs them all, and they move only once it is done.
   footnote_index footnotes;
-  footnote_index_setup(&footnotes, parser->allocator);
-  if (parser->options & ORVEL_OPT_FOOTNOTES) footnote_index_build(&footnotes, parser->document);
-  parse_all_inlines(parser, footnotes.count > 0 ? &footnotes : nullptr);
-  if (footnotes.count > 0) arrange_footnote_definitions(parser, &footnotes);
+  inline_pass pass;
+  if (index_footnotes(parser, &footnotes)) pass.footnotes = &footnotes;
+  parse_inlines_within(parser, &pass, parser->document);
+  if (pass.footnotes != nullptr) arrange_footnote_definitions(parser, &footnotes);
   footnote_index_release(&footnotes);
-  slab_source_release(&parser->node_records);
-  release_raw_text(parser);
-  orvel_strbuf_release(&parser->text_buf);
-  orvel_strbuf_release(&parser->line_buf);
-  parser->finished = true;
+  end_inline_pass(parser, &pass);
   return parser->document;
 }
 
@@ -135,15 +143,3 @@ extern "C" orvel_node *orvel_parse_file(FILE *stream, int options) {
   orvel_parser_free(parser);
   return document;
 }
-
-extern "C" char *orvel_markdown_to_html(const char *text, size_t length, int options) {
-  orvel_node *document = orvel_parse_document(text, length, options);
-  // HTML usually comes out a little longer than its Markdown: reserving
-  // that much up front saves growing (and copying) the output repeatedly.
-  size_t estimate = length + length / 4 + 64;
-  size_t cap = ORVEL_STRBUF_MAX_SIZE / 2;
-  char *html = render_html_reserving(document, options, static_cast<int32_t>(estimate < cap ? estimate : cap));
-  orvel_node_free(document);
-  return html;
-}
-

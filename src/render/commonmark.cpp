@@ -688,20 +688,38 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
   return 1;
 }
 
+namespace {
+
+void release_commonmark_state(void *record) {
+  commonmark_state *state = static_cast<commonmark_state *>(record);
+  if (state->items) state->allocator->release(state->items);
+  if (state->delimiters) state->allocator->release(state->delimiters);
+  if (state->list_markers) state->allocator->release(state->list_markers);
+  state->allocator->release(state);
+}
+
+}  // namespace
+
+void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *, int options,
+                             int32_t width) {
+  commonmark_state *state = static_cast<commonmark_state *>(allocator->zeroed_alloc(1, sizeof(commonmark_state)));
+  state->allocator = allocator;
+  stream->allocator = allocator;
+  stream->release_state = release_commonmark_state;
+  int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
+  setup_text_renderer(&stream->renderer, stream, options, wrap_width,
+                      {commonmark_escape_char, commonmark_render_node, commonmark_may_start_line}, state);
+}
+
 }  // namespace orvel
 
 using namespace orvel;
 
 extern "C" char *orvel_render_commonmark(orvel_node *root, int options, int width) {
   if (root == nullptr) return nullptr;
-  if (width < 0) width = 0;
-  commonmark_state state = {};
-  state.allocator = root->allocator;
-  int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
-  char *result = run_text_renderer_with_state(root, options, wrap_width, commonmark_escape_char,
-                                              commonmark_render_node, &state, commonmark_may_start_line);
-  if (state.items) state.allocator->release(state.items);
-  if (state.delimiters) state.allocator->release(state.delimiters);
-  if (state.list_markers) state.allocator->release(state.list_markers);
+  text_stream stream;
+  setup_commonmark_stream(&stream, root->allocator, root, options, width < 0 ? 0 : width);
+  char *result = render_text_tree(&stream, root);
+  release_text_stream(&stream);
   return result;
 }

@@ -19,16 +19,6 @@ namespace orvel {
 
 namespace {
 
-struct html_writer {
-  orvel_strbuf out;
-  int options;
-  // While set, the writer is inside this image's alt attribute and only
-  // writes the plain text of the image's description.
-  orvel_node *alt_text_image;
-  orvel_node *root;
-  footnote_index footnotes;  // built at the first footnote node met
-};
-
 // Appends a string literal. Inline, with the length known at compile time,
 // since most of the markup the writer emits is these short fixed strings.
 template <size_t N>
@@ -348,26 +338,35 @@ void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
 
 }  // namespace
 
+void setup_html_writer(html_writer *w, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                       int32_t reserve) {
+  orvel_strbuf_setup(allocator, &w->out, reserve);
+  w->full = {};
+  w->options = options;
+  w->alt_text_image = nullptr;
+  w->root = root;
+  footnote_index_setup(&w->footnotes, allocator);
+}
+
+void release_html_writer(html_writer *w) {
+  footnote_index_release(&w->footnotes);
+  orvel_strbuf_release(&w->out);
+}
+
 // Walks the tree depth-first with the walker's order of events (a leaf
 // type is entered and never exited; the walk stays inside root), following
 // the links directly: the writer does not change the tree.
-char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
-  html_writer w;
-  orvel_strbuf_setup(root->allocator, &w.out, reserve);
-  w.options = options;
-  w.alt_text_image = nullptr;
-  w.root = root;
-  footnote_index_setup(&w.footnotes, root->allocator);
-
+void write_html_subtree(html_writer *w, orvel_node *root) {
   orvel_node *node = root;
   orvel_event_type event = ORVEL_ITER_ENTER;
   for (;;) {
-    if (w.alt_text_image && w.alt_text_image != node) {
-      write_alt_text(&w, node, event);
+    if (w->alt_text_image && w->alt_text_image != node) {
+      write_alt_text(w, node, event);
     } else {
-      w.alt_text_image = nullptr;
-      write_node(&w, node, event);
+      w->alt_text_image = nullptr;
+      write_node(w, node, event);
     }
+    check_output_hook(&w->full, &w->out);
     if (event == ORVEL_ITER_ENTER && !node_type_is_leaf(node->type)) {
       if (node->first_child != nullptr) {
         node = node->first_child;
@@ -387,13 +386,6 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
       break;
     }
   }
-  footnote_index_release(&w.footnotes);
-  // A reservation far beyond what was written is handed back.
-  if (reserve > 0 && w.out.capacity - w.out.length > w.out.length / 4 + 4096) {
-    w.out.bytes = static_cast<unsigned char *>(w.out.allocator->resize(w.out.bytes, static_cast<size_t>(w.out.length) + 1));
-    w.out.capacity = w.out.length + 1;
-  }
-  return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
 }
 
 }  // namespace orvel
@@ -401,6 +393,12 @@ char *render_html_reserving(orvel_node *root, int options, int32_t reserve) {
 using namespace orvel;
 
 extern "C" char *orvel_render_html(orvel_node *root, int options) {
-  return root ? render_html_reserving(root, options, 0) : nullptr;
+  if (root == nullptr) return nullptr;
+  html_writer w;
+  setup_html_writer(&w, root->allocator, root, options, 0);
+  write_html_subtree(&w, root);
+  char *html = reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
+  release_html_writer(&w);
+  return html;
 }
 

@@ -1,16 +1,36 @@
 // SPDX-License-Identifier: MIT
-// The HTML writer's entry with a size hint, for callers that can estimate
-// the output (the one-call conversion knows the input length).
+// The HTML writer's state and its subtree walk, which output written a
+// top-level block at a time drives block by block.
 #pragma once
 
 #include <stdint.h>
 
+#include "core/strbuf.h"
 #include "orvel.h"
+#include "render/footnote_index.h"
+#include "render/output_hook.h"
 
 namespace orvel {
 
-// orvel_render_html with room for `reserve` bytes set aside at the start; a
-// reservation much larger than the output is shrunk before returning.
-char *render_html_reserving(orvel_node *root, int options, int32_t reserve);
+struct html_writer {
+  orvel_strbuf out;
+  output_hook full;
+  int options;
+  // While set, the writer is inside this image's alt attribute and only
+  // writes the plain text of the image's description.
+  orvel_node *alt_text_image;
+  orvel_node *root;          // of the whole tree being written
+  footnote_index footnotes;  // built at the first footnote node met
+};
+
+// A writer for the tree below root with an empty output (reserve bytes
+// reserved); release frees the output too, unless it was taken.
+void setup_html_writer(html_writer *w, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                       int32_t reserve);
+void release_html_writer(html_writer *w);
+
+// Appends the HTML of root and everything below it to w->out. A document
+// may be written a top-level block at a time, in order, with one writer.
+void write_html_subtree(html_writer *w, orvel_node *root);
 
 }  // namespace orvel

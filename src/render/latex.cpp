@@ -353,27 +353,46 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
   return 1;
 }
 
+namespace {
+
+void release_latex_state(void *record) {
+  latex_writer_state *state = static_cast<latex_writer_state *>(record);
+  if (state->containers) state->allocator->release(state->containers);
+  footnote_notes_release(&state->footnotes);
+  state->allocator->release(state);
+}
+
+}  // namespace
+
+void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                        int32_t width) {
+  latex_writer_state *state = static_cast<latex_writer_state *>(allocator->zeroed_alloc(1, sizeof(latex_writer_state)));
+  state->allocator = allocator;
+  state->root = root;
+  // Environments enclosing the rendered node count towards TeX's limits.
+  for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
+    if (ancestor->type == ORVEL_NODE_LIST) {
+      (is_ordered_list(ancestor) ? state->open_enumerate : state->open_itemize)++;
+      state->open_environments++;
+    } else if (ancestor->type == ORVEL_NODE_BLOCK_QUOTE) {
+      state->open_environments++;
+    }
+  }
+  stream->allocator = allocator;
+  stream->release_state = release_latex_state;
+  setup_text_renderer(&stream->renderer, stream, options, width, {latex_escape_char, latex_render_node, nullptr},
+                      state);
+}
+
 }  // namespace orvel
 
 using namespace orvel;
 
 extern "C" char *orvel_render_latex(orvel_node *root, int options, int width) {
   if (root == nullptr) return nullptr;
-  if (width < 0) width = 0;
-  latex_writer_state state = {};
-  state.allocator = root->allocator;
-  // Environments enclosing the rendered node count towards TeX's limits.
-  state.root = root;
-  for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
-    if (ancestor->type == ORVEL_NODE_LIST) {
-      (is_ordered_list(ancestor) ? state.open_enumerate : state.open_itemize)++;
-      state.open_environments++;
-    } else if (ancestor->type == ORVEL_NODE_BLOCK_QUOTE) {
-      state.open_environments++;
-    }
-  }
-  char *result = run_text_renderer_with_state(root, options, width, latex_escape_char, latex_render_node, &state);
-  if (state.containers) state.allocator->release(state.containers);
-  footnote_notes_release(&state.footnotes);
+  text_stream stream;
+  setup_latex_stream(&stream, root->allocator, root, options, width < 0 ? 0 : width);
+  char *result = render_text_tree(&stream, root);
+  release_text_stream(&stream);
   return result;
 }

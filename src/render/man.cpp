@@ -190,21 +190,39 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
   return 1;
 }
 
+namespace {
+
+void release_man_state(void *record) {
+  man_writer_state *state = static_cast<man_writer_state *>(record);
+  man_release_extensions(state);
+  if (state->frames) state->allocator->release(state->frames);
+  if (state->lists) state->allocator->release(state->lists);
+  state->allocator->release(state);
+}
+
+}  // namespace
+
+void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                      int32_t width) {
+  man_writer_state *state = static_cast<man_writer_state *>(allocator->zeroed_alloc(1, sizeof(man_writer_state)));
+  state->allocator = allocator;
+  state->root = root;
+  stream->allocator = allocator;
+  stream->release_state = release_man_state;
+  setup_text_renderer(&stream->renderer, stream, options, width, {man_escape_char, man_render_node, man_may_start_line},
+                      state);
+}
+
 }  // namespace orvel
 
 using namespace orvel;
 
 extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
   if (root == nullptr) return nullptr;
-  if (width < 0) width = 0;
-  man_writer_state state = {};
-  state.allocator = root->allocator;
-  state.root = root;
-  char *result =
-      run_text_renderer_with_state(root, options, width, man_escape_char, man_render_node, &state, man_may_start_line);
-  result = man_finish_output(&state, result);
-  if (state.frames) state.allocator->release(state.frames);
-  if (state.lists) state.allocator->release(state.lists);
+  text_stream stream;
+  setup_man_stream(&stream, root->allocator, root, options, width < 0 ? 0 : width);
+  char *result = render_text_tree(&stream, root);
+  result = man_finish_output(static_cast<man_writer_state *>(stream.renderer.writer_state), result);
+  release_text_stream(&stream);
   return result;
 }
-

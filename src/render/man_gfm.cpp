@@ -88,9 +88,12 @@ void man_finish_node(orvel_renderer *renderer, man_writer_state *state, orvel_no
   while (footnote_notes_next(&state->footnotes, &note)) write_note(renderer, state, note, renderer->option_bits);
 }
 
-char *man_finish_output(man_writer_state *state, char *output) {
+void man_release_extensions(man_writer_state *state) {
   footnote_notes_release(&state->footnotes);
   if (state->table.block_widths) state->allocator->release(state->table.block_widths);
+}
+
+char *man_finish_output(man_writer_state *state, char *output) {
   if (!state->wrote_tbl_table) return output;
   // man runs the preprocessors that the first line names.
   static const char tbl_line[] = "'\\\" t\n";

@@ -65,8 +65,10 @@ bool man_render_extension(orvel_renderer *renderer, man_writer_state *state, orv
 // the notes at the end of the rendered tree.
 void man_finish_node(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering);
 // The output with the line that makes man run tbl in front when a table
-// needs it; frees what the extensions took.
+// needs it.
 char *man_finish_output(man_writer_state *state, char *output);
+// Frees what the extensions took.
+void man_release_extensions(man_writer_state *state);
 // Tables (man_table.cpp); 0 for a table without rows, which is skipped.
 int man_render_table_part(orvel_renderer *renderer, man_writer_state *state, orvel_node *node, bool entering);
 

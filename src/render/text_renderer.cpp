@@ -237,60 +237,77 @@ static void write_text_member(orvel_renderer *renderer, const unsigned char *tex
   write_text(renderer, text, wrap, mode);
 }
 
-char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                                   render_node_fn render_node, void *writer_state,
-                                   may_start_line_fn may_start_line) {
-  orvel_mem_allocator *allocator = root->allocator;
-  orvel_strbuf output;
-  orvel_strbuf line_prefix;
-  orvel_strbuf_setup(allocator, &output, 0);
-  orvel_strbuf_setup(allocator, &line_prefix, 0);
+void setup_text_renderer(orvel_renderer *renderer, text_stream *stream, int options, int32_t width,
+                         const text_writer_calls &calls, void *writer_state) {
+  orvel_mem_allocator *allocator = stream->allocator;
+  orvel_strbuf_setup(allocator, &stream->output, 0);
+  orvel_strbuf_setup(allocator, &stream->line_prefix, 0);
+  renderer->option_bits = options;
+  renderer->allocator = allocator;
+  renderer->output = &stream->output;
+  renderer->line_prefix = &stream->line_prefix;
+  renderer->output_column = 0;
+  renderer->wrap_width = width;
+  renderer->pending_newlines = 0;
+  renderer->break_point = 0;
+  renderer->break_candidate = 0;
+  renderer->at_line_start = true;
+  renderer->at_content_start = true;
+  renderer->wrap_suppressed = false;
+  renderer->in_tight_item = false;
+  renderer->lazy_lines = false;
+  renderer->at_container_start = false;
+  renderer->last_line_blank = false;
+  renderer->may_start_line = calls.may_start_line;
+  renderer->in_table = false;
+  renderer->writer_state = writer_state;
+  renderer->write_escaped_char = calls.escape_char;
+  renderer->render_node = calls.render_node;
+  renderer->full = {};
+  renderer->request_newline = request_newline;
+  renderer->request_blank_line = request_blank_line;
+  renderer->write_text = write_text_member;
+}
+
+void render_text_subtree(orvel_renderer *renderer, orvel_node *root) {
   orvel_iter *iter = orvel_iter_new(root);
-
-  orvel_renderer renderer;
-  renderer.option_bits = options;
-  renderer.allocator = allocator;
-  renderer.output = &output;
-  renderer.line_prefix = &line_prefix;
-  renderer.output_column = 0;
-  renderer.wrap_width = width;
-  renderer.pending_newlines = 0;
-  renderer.break_point = 0;
-  renderer.break_candidate = 0;
-  renderer.at_line_start = true;
-  renderer.at_content_start = true;
-  renderer.wrap_suppressed = false;
-  renderer.in_tight_item = false;
-  renderer.lazy_lines = false;
-  renderer.at_container_start = false;
-  renderer.last_line_blank = false;
-  renderer.may_start_line = may_start_line;
-  renderer.in_table = false;
-  renderer.writer_state = writer_state;
-  renderer.write_escaped_char = escape_char;
-  renderer.request_newline = request_newline;
-  renderer.request_blank_line = request_blank_line;
-  renderer.write_text = write_text_member;
-
   orvel_event_type event;
   while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
     orvel_node *node = orvel_iter_get_node(iter);
-    if (!render_node(&renderer, node, event, options)) orvel_iter_reset(iter, node, ORVEL_ITER_EXIT);
+    if (!renderer->render_node(renderer, node, event, renderer->option_bits)) orvel_iter_reset(iter, node, ORVEL_ITER_EXIT);
+    check_output_hook(&renderer->full, renderer->output);
   }
-
-  // Requests that no text followed are dropped; the text ends in a line feed.
-  if (output.length == 0 || output.bytes[output.length - 1] != '\n') orvel_strbuf_append_byte(&output, '\n');
-
-  char *result = reinterpret_cast<char *>(orvel_strbuf_take(&output));
   orvel_iter_free(iter);
-  orvel_strbuf_release(&output);
-  orvel_strbuf_release(&line_prefix);
-  return result;
 }
 
-char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                        render_node_fn render_node) {
-  return run_text_renderer_with_state(root, options, width, escape_char, render_node, nullptr);
+void end_text_output(orvel_renderer *renderer) {
+  // Requests that no text followed are dropped; the text ends in a line feed.
+  orvel_strbuf *output = renderer->output;
+  if (output->length == 0 || output->bytes[output->length - 1] != '\n') orvel_strbuf_append_byte(output, '\n');
+}
+
+char *render_text_tree(text_stream *stream, orvel_node *root) {
+  render_text_subtree(&stream->renderer, root);
+  end_text_output(&stream->renderer);
+  return reinterpret_cast<char *>(orvel_strbuf_take(&stream->output));
+}
+
+void release_text_stream(text_stream *stream) {
+  if (stream->release_state != nullptr) stream->release_state(stream->renderer.writer_state);
+  orvel_strbuf_release(&stream->output);
+  orvel_strbuf_release(&stream->line_prefix);
+}
+
+char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
+                                   render_node_fn render_node, void *writer_state,
+                                   may_start_line_fn may_start_line) {
+  text_stream stream = {};
+  stream.allocator = root->allocator;
+  setup_text_renderer(&stream.renderer, &stream, options, width, {escape_char, render_node, may_start_line},
+                      writer_state);
+  char *result = render_text_tree(&stream, root);
+  release_text_stream(&stream);
+  return result;
 }
 
 }  // namespace orvel

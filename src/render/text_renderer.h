@@ -9,6 +9,7 @@
 
 #include "core/strbuf.h"
 #include "orvel.h"
+#include "render/output_hook.h"
 
 namespace orvel {
 
@@ -74,18 +75,59 @@ struct orvel_renderer {
   escape_char_fn write_escaped_char;
   // Whether wrapping may begin a line with byte; NULL: with any byte.
   may_start_line_fn may_start_line;
+  render_node_fn render_node;
+  // Called as the output grows, so that it can be handed on (at 0: never).
+  output_hook full;
   void (*request_newline)(orvel_renderer *renderer);
   void (*request_blank_line)(orvel_renderer *renderer);
   void (*write_text)(orvel_renderer *renderer, const unsigned char *text, bool wrap, orvel_escape_mode mode);
 };
 
-// Renders the tree under root through the writer's callbacks and returns the
-// text (root's allocator, owned by the caller). It always ends in "\n".
-char *run_text_renderer(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
-                        render_node_fn render_node);
-// The same, with writer_state set to the writer's own record for the walk
-// (the writer keeps that record alive and frees it; NULL for none), and the
-// writer's rule for bytes that may begin a wrapped line (NULL: any).
+// A text writer's callbacks.
+struct text_writer_calls {
+  escape_char_fn escape_char;
+  render_node_fn render_node;
+  may_start_line_fn may_start_line;  // NULL: any byte may begin a line
+};
+
+// A text writer at work: the renderer, its buffers and the allocator they
+// come from. A tree is written whole (render_text_tree), or a document in
+// pieces: the document's own events and each top-level block through
+// render_text_subtree, then end_text_output.
+struct text_stream {
+  orvel_mem_allocator *allocator;
+  orvel_renderer renderer;
+  orvel_strbuf output;
+  orvel_strbuf line_prefix;
+  // Frees the writer's record (renderer.writer_state) and what it holds.
+  void (*release_state)(void *state);
+};
+
+// Sets up the renderer of stream (stream->allocator set) with empty buffers.
+void setup_text_renderer(orvel_renderer *renderer, text_stream *stream, int options, int32_t width,
+                         const text_writer_calls &calls, void *writer_state);
+void render_text_subtree(orvel_renderer *renderer, orvel_node *root);
+// Ends the text with a line feed unless it already does.
+void end_text_output(orvel_renderer *renderer);
+// Writes the tree under root and returns the text (stream's allocator, owned
+// by the caller); the stream still needs releasing.
+char *render_text_tree(text_stream *stream, orvel_node *root);
+void release_text_stream(text_stream *stream);
+
+// Each text writer's stream (defined beside the writer), set up for the tree
+// under root; the writer's record comes from allocator and is freed with the
+// stream.
+void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                             int32_t width);
+void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                      int32_t width);
+void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
+                        int32_t width);
+
+// Renders the tree under root through the writer's callbacks with
+// writer_state as the writer's own record (the caller keeps it alive and
+// frees it; NULL for none) and returns the text (root's allocator, owned by
+// the caller). It always ends in "\n".
 char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
                                    render_node_fn render_node, void *writer_state,
                                    may_start_line_fn may_start_line = nullptr);

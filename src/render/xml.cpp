@@ -7,6 +7,7 @@
 
 #include "core/strbuf.h"
 #include "render/text_renderer.h"
+#include "render/xml.h"
 #include "render/xml_escape.h"
 #include "tree/iter.h"
 #include "tree/node.h"
@@ -88,7 +89,7 @@ static void append_attributes(orvel_strbuf *buffer, orvel_node *node) {
   }
 }
 
-static void append_element_start(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation, int options) {
+void append_element_start(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation, int options) {
   const char *name = orvel_node_get_type_string(node);
   append_indentation(buffer, *indentation);
   orvel_strbuf_append_byte(buffer, '<');
@@ -116,7 +117,12 @@ static void append_element_start(orvel_strbuf *buffer, orvel_node *node, int32_t
   }
 }
 
-static void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation) {
+void append_xml_prologue(orvel_strbuf *buffer) {
+  orvel_strbuf_append_cstr(buffer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  orvel_strbuf_append_cstr(buffer, "<!DOCTYPE document SYSTEM \"CommonMark.dtd\">\n");
+}
+
+void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation) {
   // Childless elements were written as empty elements on entry.
   if (!has_child_elements(node)) return;
   *indentation -= 2;
@@ -137,8 +143,7 @@ extern "C" char *orvel_render_xml(orvel_node *root, int options) {
   orvel_iter *iter = orvel_iter_new(root);
   int32_t indentation = 0;
 
-  orvel_strbuf_append_cstr(&buffer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  orvel_strbuf_append_cstr(&buffer, "<!DOCTYPE document SYSTEM \"CommonMark.dtd\">\n");
+  append_xml_prologue(&buffer);
 
   orvel_event_type event;
   while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {

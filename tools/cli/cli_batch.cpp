@@ -52,14 +52,13 @@ bool same_file(const std::string &a, const std::string &b) {
 }
 
 // Converts one input into its output file; returns "" or the error.
-std::string convert_one(const std::string &input, const std::string &output, const cli_options &options,
-                        std::string *text) {
+std::string convert_one(const std::string &input, const std::string &output, const cli_options &options) {
   std::string error;
-  text->clear();
-  if (!read_input(input, text, &error)) return error;
+  parser_handle parser(new_conversion_parser(options));
+  if (!feed_input(parser.get(), input, &error)) return error;
   output_target target;
   if (!target.open(output, &error)) return error;
-  if (!convert_text(text->data(), text->size(), options, input, target.stream())) {
+  if (!write_conversion(parser.get(), options, input, target.stream())) {
     target.describe_write_error(&error);
     return error;
   }
@@ -97,8 +96,7 @@ std::vector<std::string> convert_batch(const cli_options &options) {
   std::vector<std::string> errors(inputs.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
-    std::string text;
-    for (size_t i; (i = next.fetch_add(1)) < inputs.size();) errors[i] = convert_one(inputs[i], outputs[i], options, &text);
+    for (size_t i; (i = next.fetch_add(1)) < inputs.size();) errors[i] = convert_one(inputs[i], outputs[i], options);
   };
   size_t thread_count = std::min<size_t>(static_cast<size_t>(options.jobs), inputs.size());
   std::vector<std::thread> threads;

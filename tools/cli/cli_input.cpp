@@ -2,7 +2,6 @@
 #include "cli_input.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,32 +11,24 @@ namespace {
 
 constexpr size_t read_chunk_size = 64 * 1024;
 
-bool read_fd(int fd, std::string *text) {
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    text->reserve(text->size() + static_cast<size_t>(info.st_size) + 1);
-  }
+// Feeds everything fd holds to parser; *last is the last byte read, or -1
+// before any. False with errno set when reading fails.
+bool feed_fd(orvel_parser *parser, int fd, int *last) {
+  static thread_local char chunk[read_chunk_size];
   for (;;) {
-    size_t old_size = text->size();
-    text->resize(old_size + read_chunk_size);
     ssize_t n;
-    do n = read(fd, text->data() + old_size, read_chunk_size);
+    do n = read(fd, chunk, read_chunk_size);
     while (n < 0 && errno == EINTR);
-    text->resize(old_size + (n > 0 ? static_cast<size_t>(n) : 0));
     if (n == 0) return true;
     if (n < 0) return false;
+    orvel_parser_feed(parser, chunk, static_cast<size_t>(n));
+    *last = static_cast<unsigned char>(chunk[n - 1]);
   }
 }
 
-}  // namespace
-
-std::string describe_input(const std::string &name) {
-  return name == "-" ? std::string("standard input") : "'" + name + "'";
-}
-
-bool read_input(const std::string &name, std::string *text, std::string *error) {
+bool feed_named(orvel_parser *parser, const std::string &name, int *last, std::string *error) {
   if (name == "-") {
-    if (read_fd(STDIN_FILENO, text)) return true;
+    if (feed_fd(parser, STDIN_FILENO, last)) return true;
     *error = "cannot read standard input: " + std::string(std::strerror(errno));
     return false;
   }
@@ -46,18 +37,33 @@ bool read_input(const std::string &name, std::string *text, std::string *error) 
     *error = "cannot open " + describe_input(name) + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = read_fd(fd, text);  // a directory fails here with EISDIR
+  bool ok = feed_fd(parser, fd, last);  // a directory fails here with EISDIR
   int saved_errno = errno;
   close(fd);
   if (!ok) *error = "cannot read " + describe_input(name) + ": " + std::strerror(saved_errno);
   return ok;
 }
 
-bool read_joined_inputs(const std::vector<std::string> &names, std::string *text, std::string *error) {
-  if (names.empty()) return read_input("-", text, error);
+}  // namespace
+
+std::string describe_input(const std::string &name) {
+  return name == "-" ? std::string("standard input") : "'" + name + "'";
+}
+
+bool feed_input(orvel_parser *parser, const std::string &name, std::string *error) {
+  int last = -1;
+  return feed_named(parser, name, &last, error);
+}
+
+bool feed_joined_inputs(orvel_parser *parser, const std::vector<std::string> &names, std::string *error) {
+  if (names.empty()) return feed_input(parser, "-", error);
+  int last = -1;
   for (const std::string &name : names) {
-    if (!read_input(name, text, error)) return false;
-    if (!text->empty() && text->back() != '\n' && text->back() != '\r') text->push_back('\n');
+    if (!feed_named(parser, name, &last, error)) return false;
+    if (last != -1 && last != '\n' && last != '\r') {
+      orvel_parser_feed(parser, "\n", 1);
+      last = '\n';
+    }
   }
   return true;
 }

@@ -48,12 +48,14 @@ int main(int argc, char **argv) {
     return failures.empty() ? 0 : 1;
   }
 
-  std::string text;
-  if (!read_joined_inputs(options.files, &text, &error)) return fail(error);
+  // All input is read before the output is opened, so that a failed read
+  // leaves no output file behind.
+  parser_handle parser(new_conversion_parser(options));
+  if (!feed_joined_inputs(parser.get(), options.files, &error)) return fail(error);
   output_target out;
   if (!out.open(options.output_file, &error)) return fail(error);
   std::string first_input = options.files.empty() ? std::string() : options.files.front();
-  if (!convert_text(text.data(), text.size(), options, first_input, out.stream())) {
+  if (!write_conversion(parser.get(), options, first_input, out.stream())) {
     out.describe_write_error(&error);
     return fail(error);
   }

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// Output written a top-level block at a time (orvel_convert,
+// orvel_parser_finish_to) must be byte for byte what the writers return for
+// the whole document, in every format and at every width, however the
+// pieces fall; a write that fails stops the conversion without leaks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orvel.h"
+#include "support/allocator_checks.h"
+#include "support/counting_allocator.h"
+#include "support/examples.h"
+#include "support/gfm_documents.h"
+
+namespace {
+
+struct collected {
+  std::string text;
+  int calls = 0;
+  int stop_at_call = 0;  // nonzero: return 7 from that call on
+};
+
+int collect(const char *bytes, size_t length, void *context) {
+  collected *out = static_cast<collected *>(context);
+  EXPECT_GT(length, 0u);
+  out->text.append(bytes, length);
+  out->calls++;
+  return out->stop_at_call != 0 && out->calls >= out->stop_at_call ? 7 : 0;
+}
+
+std::string whole_tree(const std::string &markdown, orvel_format format, int options, int width) {
+  orvel_node *document = orvel_parse_document(markdown.data(), markdown.size(), options);
+  char *text = nullptr;
+  switch (format) {
+    case ORVEL_FORMAT_HTML: text = orvel_render_html(document, options); break;
+    case ORVEL_FORMAT_XML: text = orvel_render_xml(document, options); break;
+    case ORVEL_FORMAT_COMMONMARK: text = orvel_render_commonmark(document, options, width); break;
+    case ORVEL_FORMAT_MAN: text = orvel_render_man(document, options, width); break;
+    case ORVEL_FORMAT_LATEX: text = orvel_render_latex(document, options, width); break;
+  }
+  std::string result(text);
+  orvel_get_default_mem_allocator()->release(text);
+  orvel_node_free(document);
+  return result;
+}
+
+std::string streamed(const std::string &markdown, orvel_format format, int options, int width, int *calls = nullptr) {
+  collected out;
+  EXPECT_EQ(orvel_convert(markdown.data(), markdown.size(), format, options, width, collect, &out), 0);
+  if (calls) *calls = out.calls;
+  return out.text;
+}
+
+const orvel_format all_formats[] = {ORVEL_FORMAT_HTML, ORVEL_FORMAT_XML, ORVEL_FORMAT_COMMONMARK, ORVEL_FORMAT_MAN,
+                                    ORVEL_FORMAT_LATEX};
+
+std::string repeat(const std::string &piece, size_t times) {
+  std::string s;
+  for (size_t i = 0; i < times; i++) s += piece;
+  return s;
+}
+
+TEST(StreamOutput, EveryExampleMatchesTheWholeTreeWriters) {
+  for (const commonmark_example &example : load_commonmark_examples()) {
+    for (orvel_format format : all_formats) {
+      for (int width : {0, 8}) {
+        ASSERT_EQ(streamed(example.markdown, format, ORVEL_OPT_SOURCE_POS, width),
+                  whole_tree(example.markdown, format, ORVEL_OPT_SOURCE_POS, width))
+            << "example " << example.number << ", format " << format << ", width " << width;
+      }
+    }
+  }
+}
+
+// Footnotes and man tables need the whole document: the conversion must
+// still give the writers' bytes, with every extension on, and also when a
+// document holds a table but the output is not man (streamed as usual).
+TEST(StreamOutput, ExtensionDocumentsMatchTheWholeTreeWriters) {
+  std::vector<std::string> documents = gfm_documents();
+  documents.push_back(repeat("| a | b |\n|---|---|\n| c | d |\n\npara *e*\n\n", 3000));
+  documents.push_back(repeat("text[^n] *a*\n\n", 3000) + "[^n]: note\n");
+  for (const std::string &markdown : documents) {
+    for (orvel_format format : all_formats) {
+      for (int width : {0, 20}) {
+        for (int options : {0, ORVEL_OPT_GFM, ORVEL_OPT_GFM | ORVEL_OPT_RAW_HTML | ORVEL_OPT_SOURCE_POS}) {
+          ASSERT_EQ(streamed(markdown, format, options, width), whole_tree(markdown, format, options, width))
+              << "format " << format << ", width " << width << ", options " << options << "\n" << markdown;
+        }
+      }
+    }
+  }
+}
+
+// Documents long enough to be handed on in many pieces, with the shapes
+// whose line ends depend on what came before: lists after lists, blank
+// lines at block ends, wrapped lines whose next word starts with "." or "'"
+// (man guards them), and a last block without a final line feed.
+TEST(StreamOutput, LongDocumentsInManyPiecesMatch) {
+  const std::vector<std::string> documents = {
+      repeat("- a\n- b\n\n\n- c\n\n* d\n\n```\ncode\n```\n\n<div>\nx\n</div>\n\n> q\n> .r 's\n\n", 1500),
+      repeat("word .dot 'quote and a longer run of words that wraps .x\n\n# h *e* [l](/u)\n\n1. one\n\n", 1200) +
+          "last",
+      repeat("[r]: /u\n\npara [r] *em **strong***\n", 2000),
+      // One block: its output is handed on before the block ends.
+      repeat("*a* .b 'c `d` [e](/f) ", 8000) + "\n",
+  };
+  for (const std::string &markdown : documents) {
+    for (orvel_format format : all_formats) {
+      for (int width : {0, 30}) {
+        int calls = 0;
+        std::string expected = whole_tree(markdown, format, ORVEL_OPT_SMART_PUNCT, width);
+        ASSERT_EQ(streamed(markdown, format, ORVEL_OPT_SMART_PUNCT, width, &calls), expected)
+            << "format " << format << ", width " << width;
+        EXPECT_GT(calls, 1);
+      }
+    }
+  }
+}
+
+TEST(StreamOutput, OneCallHtmlMatchesTheWriter) {
+  const std::string markdown = repeat("# t\n\n- *a*\n- b\n\n<b>raw</b>\n\n", 2000);
+  char *html = orvel_markdown_to_html(markdown.data(), markdown.size(), 0);
+  EXPECT_EQ(std::string(html), whole_tree(markdown, ORVEL_FORMAT_HTML, 0, 0));
+  orvel_get_default_mem_allocator()->release(html);
+}
+
+TEST_F(CountingAllocatorTest, AWriteThatStopsEndsTheConversionWithoutLeaks) {
+  const std::string markdown = repeat("para *a* [b](/c)\n\n- item\n\n", 20000);
+  for (orvel_format format : all_formats) {
+    orvel_parser *parser = orvel_parser_new_with_mem(0, counting_allocator());
+    orvel_parser_feed(parser, markdown.data(), markdown.size());
+    collected out;
+    out.stop_at_call = 1;
+    EXPECT_EQ(orvel_parser_finish_to(parser, format, 0, collect, &out), 7);
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_EQ(orvel_parser_finish(parser), nullptr);  // finished
+    orvel_parser_free(parser);
+  }
+}
+
+TEST_F(CountingAllocatorTest, RefusedArgumentsChangeNothing) {
+  collected out;
+  orvel_parser *parser = orvel_parser_new_with_mem(0, counting_allocator());
+  orvel_parser_feed(parser, "*a*\n", 4);
+  EXPECT_EQ(orvel_parser_finish_to(nullptr, ORVEL_FORMAT_HTML, 0, collect, &out), -1);
+  EXPECT_EQ(orvel_parser_finish_to(parser, ORVEL_FORMAT_HTML, 0, nullptr, &out), -1);
+  EXPECT_EQ(orvel_parser_finish_to(parser, static_cast<orvel_format>(5), 0, collect, &out), -1);
+  EXPECT_EQ(orvel_parser_finish_to(parser, static_cast<orvel_format>(-1), 0, collect, &out), -1);
+  EXPECT_EQ(out.calls, 0);
+  EXPECT_EQ(orvel_parser_finish_to(parser, ORVEL_FORMAT_HTML, 0, collect, &out), 0);
+  EXPECT_EQ(out.text, "<p><em>a</em></p>\n");
+  EXPECT_EQ(orvel_parser_finish_to(parser, ORVEL_FORMAT_HTML, 0, collect, &out), -1);  // already finished
+  orvel_parser_free(parser);
+
+  EXPECT_EQ(orvel_convert(nullptr, 3, ORVEL_FORMAT_HTML, 0, 0, collect, &out), -1);
+  EXPECT_EQ(orvel_convert("a", 1, ORVEL_FORMAT_XML, 0, 0, nullptr, nullptr), -1);
+  // Empty input still makes the format's whole (empty-document) output.
+  EXPECT_EQ(streamed("", ORVEL_FORMAT_XML, 0, 0), whole_tree("", ORVEL_FORMAT_XML, 0, 0));
+  EXPECT_EQ(orvel_convert(nullptr, 0, ORVEL_FORMAT_HTML, 0, 0, collect, &out), 0);
+}
+
+}  // namespace
