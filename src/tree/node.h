@@ -114,6 +114,12 @@ constexpr uint32_t node_inline_mask = ((1u << (ORVEL_NODE_IMAGE + 1)) - (1u << O
 inline bool node_is_block(const orvel_node *node) { return node->type < 32 && ((node_block_mask >> node->type) & 1u); }
 inline bool node_is_inline(const orvel_node *node) { return node->type < 32 && ((node_inline_mask >> node->type) & 1u); }
 
+// Zeroes a node record. Copied from a zero record, the clearing compiles to
+// a few plain vector stores; a memset of this size may instead become a
+// string instruction whose start-up costs more than the stores.
+inline constexpr orvel_node zero_node_record{};
+inline void clear_node_record(orvel_node *node) { memcpy(node, &zero_node_record, sizeof(orvel_node)); }
+
 // Bytes after the record that every node made by node_new_embedded has room
 // for, whatever its literal: enough for a delimiter run or a curly quote,
 // and within the allocation granule that holds the record anyway. Records
