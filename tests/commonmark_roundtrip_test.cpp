@@ -118,6 +118,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // empty item opening a list inside a tight item, after a paragraph
       // line: both read back only behind a link reference definition.
       "[w]: x\n<e>",
+      "[o]:\"\n    <SCRIPT>",
+      "[f]:>\n<h> \n<",
+      "-\n  \t<!A",
       "> [w]: x\n> <!-- a --> b\n> c",
       "- a\n  1. [w]: x\n  2. b",
       "* '\n  - [o]: d\n* c",

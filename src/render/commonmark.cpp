@@ -137,23 +137,48 @@ char list_marker(commonmark_state *state, const orvel_node *list) {
   return marker == '-' ? '*' : '-';
 }
 
-// Formats the marker of item into scratch and returns its width.
+// Leading spaces (up to three) of an HTML block's first line.
+int32_t html_block_indent(const orvel_node *block) {
+  int32_t spaces = 0;
+  while (block->literal && spaces < 3 && block->literal[spaces] == ' ') spaces++;
+  return spaces;
+}
+
+// The indentation of the HTML block right after the list of item, when
+// item is the list's last and the list lies in an item: the block keeps
+// its leading spaces, and an item whose content column they reach would
+// take it in. (Inside an item no blank line may separate them if the list
+// is tight; elsewhere a definition line does, see html_block_reaches_item.)
+int32_t indent_of_html_after(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (item->next || !list || !list->parent || list->parent->type != ORVEL_NODE_ITEM || !list->next ||
+      list->next->type != ORVEL_NODE_HTML_BLOCK) {
+    return 0;
+  }
+  return html_block_indent(list->next);
+}
+
+// Formats the marker of item into scratch and returns its width: the
+// marker, then one space, or more where a following HTML block is indented.
 int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[24], int64_t *number) {
   *number = 0;
   char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
+  int32_t width;
   if (orvel_node_get_list_type(item->parent) != ORVEL_LIST_ORDERED) {
     scratch[0] = marker;
     scratch[1] = ' ';
-    scratch[2] = 0;
-    return 2;
+    width = 2;
+  } else {
+    *number = item_number(state, item);
+    // A marker has at most nine digits; past that, repeat the largest one,
+    // as only the first item's number is read back anyway.
+    // Numbers are never negative (list starts are not).
+    unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
+    width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
-  *number = item_number(state, item);
-  // A marker has at most nine digits; past that, repeat the largest one, as
-  // only the first item's number is read back anyway.
-  // Numbers are never negative (list starts are not).
-  unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
-  snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
-  return static_cast<int32_t>(strlen(scratch));
+  while (width <= indent_of_html_after(item)) scratch[width++] = ' ';
+  scratch[width] = 0;
+  return width;
 }
 
 // An unset string writes "", which still flushes pending line ends.
@@ -189,8 +214,13 @@ void render_code_block(orvel_renderer *renderer, orvel_node *node) {
                             (parent->type == ORVEL_NODE_ITEM || parent->type == ORVEL_NODE_FOOTNOTE_DEFINITION);
   if (!first_after_marker) request_blank_line(renderer);
   const unsigned char *info = text_or_empty(node->as.code_block.fence_info);
-  char fence_byte = strchr(reinterpret_cast<const char *>(info), '`') ? '~' : '`';
-  int32_t run = longest_run(node->literal, node->literal_length, static_cast<unsigned char>(fence_byte));
+  // Backquotes unless the info string holds one or the code holds longer
+  // runs of them than of tildes: the shorter fence is the easier to read.
+  int32_t backquotes = longest_run(node->literal, node->literal_length, '`');
+  int32_t tildes = longest_run(node->literal, node->literal_length, '~');
+  bool tilde_fence = strchr(reinterpret_cast<const char *>(info), '`') || tildes < backquotes;
+  char fence_byte = tilde_fence ? '~' : '`';
+  int32_t run = tilde_fence ? tildes : backquotes;
   int32_t fence_length = run + 1 > 3 ? run + 1 : 3;
   write_repeated(renderer, fence_byte, fence_length);
   write_raw_text(renderer, " ");
@@ -272,7 +302,10 @@ bool starts_with_block_html(const orvel_node *paragraph) {
   if (!first || first->type != ORVEL_NODE_HTML_INLINE || !first->literal) return false;
   if (classify_html_block_start(first->literal) != 0) return true;
   bool one_line = memchr(first->literal, '\n', static_cast<size_t>(first->literal_length)) == nullptr;
-  return one_line && (!first->next || first->next->type == ORVEL_NODE_SOFTBREAK);
+  // Empty text writes nothing.
+  const orvel_node *next = first->next;
+  while (next && next->type == ORVEL_NODE_TEXT && next->literal_length == 0) next = next->next;
+  return one_line && (!next || next->type == ORVEL_NODE_SOFTBREAK);
 }
 
 // Whether item is an empty item that opens a list right after a paragraph
@@ -306,9 +339,7 @@ bool html_block_reaches_item(const commonmark_state *state, const orvel_node *bl
   if (!block->previous || block->previous != state->closed_list || !block->literal) return false;
   const orvel_node *last_item = block->previous->last_child;
   if (!last_item || last_item != state->closed_item) return false;
-  int32_t spaces = 0;
-  while (spaces < 3 && block->literal[spaces] == ' ') spaces++;
-  return spaces >= state->closed_item_width;
+  return html_block_indent(block) >= state->closed_item_width;
 }
 
 // Raw markup that could start a block when it begins a line inside a
@@ -466,6 +497,19 @@ int32_t code_point_before(const orvel_strbuf *output, int32_t skip) {
   return c;
 }
 
+// Whether a delimited node that follows other inlines inside "*" emphasis
+// of the other kind takes "*" as well, where "_" would need a reference
+// before it to open after a letter: its opening run
+// then stands apart from the outer one, and the rule of three keeps the
+// two from pairing ("*a**b***" is emphasis around strong emphasis), so the
+// text before it needs no reference. Only where its own text starts with
+// no punctuation, so that the run still opens after a letter.
+bool shares_byte_around(const orvel_node *node) {
+  const orvel_node *parent = node->parent;
+  return is_delimited(parent) && node->previous && !is_delimited(node->previous) && node->type != parent->type &&
+         !content_starts_with_punctuation(node);
+}
+
 // Text is written escaped; characters whose meaning depends on where they
 // stand become references. Spaces at the start or end of a line would be
 // stripped by the parser. Next to an emphasis delimiter, the character's
@@ -513,9 +557,9 @@ void render_text(orvel_renderer *renderer, const commonmark_state *state, const 
         reference_last = is_line_space(last);
       } else if (is_delimited(node->next)) {
         // A "_" opener after a letter does not open; one is written inside
-        // a "*" node.
+        // a "*" node, unless the node shares the byte around it.
         bool underscore = is_delimited(parent) && state->delimiter_count > 0 &&
-                          state->delimiters[state->delimiter_count - 1] == '*';
+                          state->delimiters[state->delimiter_count - 1] == '*' && !shares_byte_around(node->next);
         reference_last = !written_as_punctuation(last) && (underscore || content_starts_with_punctuation(node->next));
       }
     } else if (is_delimited(parent)) {
@@ -550,10 +594,14 @@ char delimiter_byte(const orvel_renderer *renderer, const commonmark_state *stat
   char before_node = is_delimited(node->previous) && state->closed_delimited == node->previous
                          ? state->closed_delimiter
                          : 0;
-  if (around == '_' || before_node == '_') return '*';
+  // A sibling's closing run right before would join the opening run; the
+  // run around is only a neighbour when this node comes first in it.
+  if (before_node) return before_node == '_' ? '*' : '_';
+  if (around == '*' && shares_byte_around(node)) return '*';
+  if (around == '_') return '*';
   // Next to a "*" run only "_" stays apart; the letters around it are then
   // written as references.
-  if (around == '*' || before_node == '*') return '_';
+  if (around == '*') return '_';
   int32_t before = renderer->pending_newlines > 0 ? -1 : code_point_before(renderer->output, 0);
   bool fits = (before < 0 || before == '\n' || written_as_punctuation(before)) && followed_by_punctuation(node);
   return fits ? '_' : '*';
@@ -716,7 +764,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     case ORVEL_NODE_HTML_BLOCK:
       // Indentation right after a list marker would count towards the
       // item's content column: such a block starts on the next line.
-      if (renderer->at_container_start && node->literal && node->literal[0] == ' ' && node->parent &&
+      if (renderer->at_container_start && node->literal && (node->literal[0] == ' ' || node->literal[0] == '\t') && node->parent &&
           node->parent->type == ORVEL_NODE_ITEM) {
         renderer->at_container_start = false;
         request_newline(renderer);
@@ -748,8 +796,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       // itself keeps the paragraph.
       if (entering && !node->first_child && !follows_task_marker(node)) write_raw_text(renderer, "\f");
       if (entering && starts_with_block_html(node)) {
+        // The raw HTML then starts a continuation line, guarded as such.
         write_raw_text(renderer, unused_definition);
         request_newline(renderer);
+        state->block_continues = true;
       }
       break;
     case ORVEL_NODE_HEADING:

@@ -58,17 +58,23 @@ inline bool is_delimited(orvel_node *node) {
   return is_type(node, ORVEL_NODE_EMPH) || is_type(node, ORVEL_NODE_STRONG);
 }
 
-// Emphasis or strong emphasis inside another: with only "*" and "_" to
-// choose from, delimiter runs next to each other may join, or pair across
-// nodes where flanking and the rule of three decide, and the writer does
-// not yet find a choice that reads back in every such tree. Unlike the
-// other rules, this one is the writer's gap, not a limit of CommonMark.
-inline bool nested_emphasis(orvel_node *node) {
-  return is_delimited(node) && is_delimited(orvel_node_parent(node));
+// Emphasis crowded inside emphasis: three deep, or side by side with
+// another inside one. With only "*" and "_", the runs of such nodes touch;
+// where the text inside starts with punctuation, a run can both open and
+// close, and it may pair with an outer run of its byte, or (merged with a
+// neighbour) be kept from pairing by the rule of three. Writing such trees
+// takes merged runs whose pairing the rule of three decides, which the
+// writer does not yet choose. Unlike the other rules, this one is the
+// writer's gap, not a limit of CommonMark.
+inline bool crowded_emphasis(orvel_node *node) {
+  orvel_node *parent = orvel_node_parent(node);
+  if (!is_delimited(node) || !is_delimited(parent)) return false;
+  return is_delimited(orvel_node_parent(parent)) || is_delimited(orvel_node_previous(node)) ||
+         is_delimited(orvel_node_next(node));
 }
 
 // The named exception that this tree falls under, or nullptr: why no
-// CommonMark text gives it back (or, for nested emphasis, why the writer
+// CommonMark text gives it back (or, for crowded emphasis, why the writer
 // does not yet).
 inline const char *named_exception(orvel_node *document) {
   const char *reason = nullptr;
@@ -86,8 +92,8 @@ inline const char *named_exception(orvel_node *document) {
       reason = "a heading of level 3 to 6 spanning lines";
     } else if (orvel_node_get_type(node) == ORVEL_NODE_ITEM && empty_item_between_paragraphs(node)) {
       reason = "an empty item of a tight list between a paragraph and a paragraph or raw HTML";
-    } else if (nested_emphasis(node)) {
-      reason = "emphasis nested in emphasis (the writer's known gap)";
+    } else if (crowded_emphasis(node)) {
+      reason = "emphasis crowded inside emphasis (the writer's known gap)";
     }
   }
   orvel_iter_free(iter);
