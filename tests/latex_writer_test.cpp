@@ -157,6 +157,27 @@ TEST(LatexWriter, FlattensStructurePastTeXLimits) {
   EXPECT_LT(latex.size(), 2000u);
 }
 
+std::string repeated(const std::string &unit, int count) {
+  std::string out;
+  for (int i = 0; i < count; i++) out += unit;
+  return out;
+}
+
+// Struck text takes TeX groups as emphasis does, and the lettered levels
+// of enumerate run out after "z": past either, TeX stops.
+TEST(LatexWriter, StruckTextAndLetteredNumbersStayWithinTeXLimits) {
+  std::string struck = render_latex(repeated("~~a ", 300) + "x" + repeated(" b~~", 300) + "\n", ORVEL_OPT_GFM);
+  size_t boxes = 0;
+  for (size_t at = struck.find("\\hbox{"); at != std::string::npos; at = struck.find("\\hbox{", at + 1)) boxes++;
+  EXPECT_EQ(boxes, 48u);
+  EXPECT_NE(struck.find("a a x b b"), std::string::npos) << struck;
+  const std::string digits = "\\renewcommand{\\theenumii}{\\arabic{enumii}}";
+  EXPECT_NE(render_latex("1. a\n\n   27. b\n").find(digits), std::string::npos);
+  EXPECT_NE(render_latex("1. a\n\n   25. b\n   26. c\n   27. d\n").find(digits), std::string::npos);
+  EXPECT_EQ(render_latex("1. a\n\n   25. b\n   26. c\n").find(digits), std::string::npos);
+  EXPECT_EQ(render_latex("27. a\n").find("renewcommand"), std::string::npos);
+}
+
 TEST(LatexWriter, SetsNoCounterBeyondFourLevels) {
   std::string markdown;
   for (int depth = 0; depth < 5; depth++) markdown += std::string(depth * 3, ' ') + "2. x\n\n";
