@@ -353,6 +353,11 @@ void release_html_writer(html_writer *w) {
   orvel_strbuf_release(&w->out);
 }
 
+void write_html_event(html_writer *w, orvel_node *node, orvel_event_type event) {
+  write_node(w, node, event);
+  check_output_hook(&w->full, &w->out);
+}
+
 // Walks the tree depth-first with the walker's order of events (a leaf
 // type is entered and never exited; the walk stays inside root), following
 // the links directly: the writer does not change the tree.
