@@ -96,10 +96,38 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "*&ThickSpace;*",
       "[<mailto:>]()",
       "<http://x>y <a@b.c> [http://x](http://x \"t\")",
+      "[](t \"\") ![a](b '') [http://x](http://x \"\")",
       "a\tb\t\n\tc",
       "a&#9;\n&#32;b",
       "- a\n- b\n\n<!-- -->\n\n- c",
       "1. a\n1. b\n\n<!-- -->\n\n1. c",
+      // Raw HTML blocks: kinds 1 to 5 left open by the end of their item
+      // take in any blank line after them; kind 6 ends at one.
+      "2) <?\n5",
+      "- <!A\n(\n\n- b",
+      "- <script\n|",
+      "<p\n\n-",
+      "><!d\n\n>",
+      // Raw HTML on a continuation line, as an item's lazy line or inside a
+      // tag that spans lines, or alone on a line made by wrapping.
+      "- 9\n      <textarea>",
+      "1.   B\n\t<div>",
+      "<X\n\t>",
+      "<d> a",
+      // A paragraph that starts with raw HTML alone on its line, and an
+      // empty item opening a list inside a tight item, after a paragraph
+      // line: both read back only behind a link reference definition.
+      "[w]: x\n<e>",
+      "[o]:\"\n    <SCRIPT>",
+      "[f]:>\n<h> \n<",
+      "-\n  \t<!A",
+      "> [w]: x\n> <!-- a --> b\n> c",
+      "- a\n  1. [w]: x\n  2. b",
+      "* '\n  - [o]: d\n* c",
+      // An HTML block indented past the content column of the item before.
+      " 1) t\n   <!--",
+      "<!A\n;>\n-",
+      "  - a\n   <?x",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

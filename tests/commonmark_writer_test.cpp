@@ -116,7 +116,9 @@ TEST(CommonMarkWriter, CodeSpansAndBlocks) {
   EXPECT_EQ(commonmark(doc({para({literal(ORVEL_NODE_CODE, "``")})})), "` `` `\n");
   EXPECT_EQ(commonmark(doc({para({literal(ORVEL_NODE_CODE, " a ")})})), "`  a  `\n");
   EXPECT_EQ(commonmark(doc({para({literal(ORVEL_NODE_CODE, "  ")})})), "`  `\n");
-  EXPECT_EQ(commonmark(doc({literal(ORVEL_NODE_CODE_BLOCK, "````\n")})), "````` \n````\n`````\n");
+  // The fence takes the byte of which the code holds the shorter runs.
+  EXPECT_EQ(commonmark(doc({literal(ORVEL_NODE_CODE_BLOCK, "````\n")})), "~~~ \n````\n~~~\n");
+  EXPECT_EQ(commonmark(doc({literal(ORVEL_NODE_CODE_BLOCK, "````\n~~~~~\n")})), "````` \n````\n~~~~~\n`````\n");
   orvel_node *block = literal(ORVEL_NODE_CODE_BLOCK, "x\n");
   orvel_node_set_fence_info(block, "a`b");
   EXPECT_EQ(commonmark(doc({block})), "~~~ a\\`b\nx\n~~~\n");

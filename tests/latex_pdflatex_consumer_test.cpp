@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // pdflatex must compile the LaTeX writer's output for every conformance
-// example and for inputs that once stopped compilation. Skipped where
+// example, for inputs that once stopped compilation and for generated
+// hostile documents, reading no file but its own and TeX's. Skipped where
 // pdflatex is not installed (Debian: texlive-latex-base, lmodern).
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "support/gfm_documents.h"
 #include "support/gfm_examples.h"
 #include "support/gfm_trees.h"
+#include "support/hostile_documents.h"
 #include "support/render.h"
+#include "support/text_words.h"
 
 namespace {
 
@@ -46,6 +50,29 @@ const char *preamble =
     "\\makeatother\n"
     "\\begin{document}\n";
 
+// Where TeX keeps its own files, which a document may read.
+const char *const tex_directories[] = {"/usr/share/texlive/", "/usr/share/texmf/", "/var/lib/texmf/", "/etc/texmf/"};
+
+// The first file the run recorded in its .fls that is neither TeX's nor
+// one of the document's own (name.tex, name.aux, ...); "" when none.
+std::string foreign_file(const std::string &recorder, const std::string &directory, const std::string &name) {
+  std::istringstream lines(recorder);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::string path;
+    if (line.rfind("INPUT ", 0) == 0) path = line.substr(6);
+    else if (line.rfind("OUTPUT ", 0) == 0) path = line.substr(7);
+    else continue;
+    bool known = false;
+    for (const char *tex : tex_directories) known = known || path.rfind(tex, 0) == 0;
+    for (const std::string &own : {name + ".", "./" + name + ".", directory + "/" + name + "."}) {
+      known = known || (path.rfind(own, 0) == 0 && path.find('/', own.size()) == std::string::npos);
+    }
+    if (!known) return path;
+  }
+  return "";
+}
+
 class pdflatex_runner {
  public:
   explicit pdflatex_runner(const scratch_directory &dir) : dir_(dir) {}
@@ -59,10 +86,15 @@ class pdflatex_runner {
     write_whole_file(dir_.file(name + ".tex"), document);
     std::string output;
     int status = run_captured("cd '" + dir_.path() +
-                                  "' && pdflatex -halt-on-error -interaction=nonstopmode -no-shell-escape '" +
+                                  "' && pdflatex -recorder -halt-on-error -interaction=nonstopmode -no-shell-escape '" +
                                   name + ".tex'",
                               &output);
-    if (status == 0) return true;
+    if (status == 0) {
+      std::string file = foreign_file(read_whole_file(dir_.file(name + ".fls")), dir_.path(), name);
+      if (file.empty()) return true;
+      if (log) *log = "the document reads or writes " + file;
+      return false;
+    }
     size_t error = output.find("\n!");
     if (log) *log = error == std::string::npos ? output : output.substr(error + 1, 600);
     return false;
@@ -123,6 +155,10 @@ TEST(LatexPdflatexConsumer, HarnessReportsAFailingDocument) {
   std::string good = "fine", bad = "\\begin{verbatim}\n\\end{verbatim}\n\\end{verbatim}";
   EXPECT_TRUE(runner.compiles({&good}, nullptr));
   EXPECT_FALSE(runner.compiles({&good, &bad}, nullptr));
+  // A document that compiles but reads a file of its own choosing fails.
+  std::string reads = "\\IfFileExists{/etc/passwd}{}{}", log;
+  EXPECT_FALSE(runner.compiles({&good, &reads}, &log));
+  EXPECT_NE(log.find("/etc/passwd"), std::string::npos) << log;
 }
 
 TEST(LatexPdflatexConsumer, EveryExampleWithAndWithoutWrapping) {
@@ -187,6 +223,70 @@ TEST(LatexPdflatexConsumer, ExtensionNodes) {
     }
   }
   expect_pdflatex_compiles(cases);
+}
+
+// Documents built to break TeX: its special characters, control
+// characters and ill-formed UTF-8 in every position, "\end" in every
+// spelling, nesting past TeX's limits, every extension, raw HTML on and off.
+TEST(LatexPdflatexConsumer, GeneratedHostileDocuments) {
+  std::vector<latex_case> cases;
+  for (const hostile_document &d : hostile_documents(40)) cases.push_back({d.name, d.markdown, d.options, d.width});
+  expect_pdflatex_compiles(cases);
+}
+
+// What TeX sets as text, near enough for finding words: control words and
+// braces dropped (words either side may join, as "\texttt{a}b" sets "ab"),
+// escaped characters kept, comments ("%" to the end of the line) dropped,
+// verbatim and \verb text kept as it stands.
+std::string latex_text(const std::string &latex) {
+  std::string text;
+  size_t i = 0;
+  const std::string verbatim_begin = "\\begin{verbatim}", verbatim_end = "\\end{verbatim}";
+  while (i < latex.size()) {
+    char c = latex[i];
+    if (latex.compare(i, verbatim_begin.size(), verbatim_begin) == 0) {
+      size_t end = latex.find(verbatim_end, i);
+      if (end == std::string::npos) end = latex.size();
+      text += "\n" + latex.substr(i + verbatim_begin.size(), end - i - verbatim_begin.size()) + "\n";
+      i = end + verbatim_end.size();
+    } else if (c == '\\' && i + 1 < latex.size() && isalpha(static_cast<unsigned char>(latex[i + 1]))) {
+      size_t end = i + 1;
+      while (end < latex.size() && isalpha(static_cast<unsigned char>(latex[end]))) end++;
+      if (latex.compare(i, end - i, "\\verb") == 0 && end < latex.size()) {
+        size_t close = latex.find(latex[end], end + 1);
+        if (close == std::string::npos) close = latex.size();
+        text += latex.substr(end + 1, close - end - 1);  // pieces of one line follow each other
+        end = close + 1;
+      }
+      i = end;
+    } else if (c == '\\') {
+      if (i + 1 < latex.size()) text += latex[i + 1];
+      i += 2;
+    } else if (c == '%') {
+      while (i < latex.size() && latex[i] != '\n') i++;
+    } else {
+      if (c != '{' && c != '}') text += c;
+      i++;
+    }
+  }
+  return text;
+}
+
+TEST(LatexPdflatexConsumer, HarnessFindsLostText) {
+  EXPECT_EQ(missing_words("a lost b", latex_text("\\emph{a} % lost\nb")), "lost (0 of 1) ");
+  EXPECT_EQ(missing_words("ab lost", latex_text("\\verb|a|\\verb+b%+ lo{}st")), "");
+}
+
+// No text is lost, however deep the document nests and whatever TeX would
+// read specially in it (a word lost to a "%" comment shows too).
+TEST(LatexPdflatexConsumer, GeneratedHostileDocumentsKeepTheirText) {
+  for (const hostile_document &d : hostile_documents(40)) {
+    orvel_node *doc = orvel_parse_document(d.markdown.data(), d.markdown.size(), d.options);
+    char *latex = orvel_render_latex(doc, d.options, d.width);
+    EXPECT_EQ(missing_words(tree_text(doc, false), latex_text(latex)), "") << d.name << "\n" << latex;
+    orvel_get_default_mem_allocator()->release(latex);
+    orvel_node_free(doc);
+  }
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ TEST(LatexWriter, SafeDefaultLinksAndImages) {
 }
 
 // Code can never end its environment, however "\end" is spelled; control
-// characters, which TeX refuses, are shown in caret notation.
+// characters, which TeX refuses, are shown in caret notation, and line
+// feeds in text are spaces.
 TEST(LatexWriter, CodeAndControlCharacters) {
   for (const char *code : {"\\end {verbatim}\n\\input{/etc/passwd}\n", "\\end{verbatim }\n", "\\endverbatim\n"}) {
     std::string latex = render_latex(std::string("```\n") + code + "```\n");
@@ -136,6 +137,8 @@ TEST(LatexWriter, CodeAndControlCharacters) {
   }
   EXPECT_EQ(render_latex("    a\x7f\x01" "b\n"), "\\begin{flushleft}\n\\verb|a^^?^^Ab|\n\\end{flushleft}\n");
   EXPECT_EQ(render_latex("a\x7f b&#127;\x0c_\n"), "a\\^{}\\^{}? b\\^{}\\^{}?\\^{}\\^{}L\\_\n");
+  // Line feeds from references: two would end the paragraph inside \emph.
+  EXPECT_EQ(render_latex("*a&#10;&NewLine;b* <http://x/&#10;>\n"), "\\emph{a  b} \\url{http://x/\\%0A}\n");
 }
 
 // Past TeX's nesting limits lists and quotes become paragraphs, items
@@ -155,6 +158,27 @@ TEST(LatexWriter, FlattensStructurePastTeXLimits) {
   latex = render_latex(emphasis);
   EXPECT_NE(latex.find("x"), std::string::npos);
   EXPECT_LT(latex.size(), 2000u);
+}
+
+std::string repeated(const std::string &unit, int count) {
+  std::string out;
+  for (int i = 0; i < count; i++) out += unit;
+  return out;
+}
+
+// Struck text takes TeX groups as emphasis does, and the lettered levels
+// of enumerate run out after "z": past either, TeX stops.
+TEST(LatexWriter, StruckTextAndLetteredNumbersStayWithinTeXLimits) {
+  std::string struck = render_latex(repeated("~~a ", 300) + "x" + repeated(" b~~", 300) + "\n", ORVEL_OPT_GFM);
+  size_t boxes = 0;
+  for (size_t at = struck.find("\\hbox{"); at != std::string::npos; at = struck.find("\\hbox{", at + 1)) boxes++;
+  EXPECT_EQ(boxes, 48u);
+  EXPECT_NE(struck.find("a a x b b"), std::string::npos) << struck;
+  const std::string digits = "\\renewcommand{\\theenumii}{\\arabic{enumii}}";
+  EXPECT_NE(render_latex("1. a\n\n   27. b\n").find(digits), std::string::npos);
+  EXPECT_NE(render_latex("1. a\n\n   25. b\n   26. c\n   27. d\n").find(digits), std::string::npos);
+  EXPECT_EQ(render_latex("1. a\n\n   25. b\n   26. c\n").find(digits), std::string::npos);
+  EXPECT_EQ(render_latex("27. a\n").find("renewcommand"), std::string::npos);
 }
 
 TEST(LatexWriter, SetsNoCounterBeyondFourLevels) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// groff must accept the man writer's output for every conformance example
-// and for inputs that once let text reach groff as requests, without a
-// single warning. Skipped where groff is not installed (Debian: groff-base).
+// groff must accept the man writer's output for every conformance example,
+// for inputs that once let text reach groff as requests and for generated
+// hostile documents, without a single warning. Skipped where groff is not
+// installed (Debian: groff-base).
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "support/gfm_documents.h"
 #include "support/gfm_examples.h"
 #include "support/gfm_trees.h"
+#include "support/hostile_documents.h"
 #include "support/render.h"
+#include "support/text_words.h"
 
 namespace {
 
@@ -30,7 +34,10 @@ std::string render_man(const std::string &markdown, int options = 0, int width =
   return render_markdown(markdown, orvel_render_man, options, width);
 }
 
-const char *groff_command = "groff -t -Kutf8 -man -ww -Wbreak -z -Tutf8";
+// Paginated (cR=0): with continuous rendering, tbl in the second and later
+// pages of one run warns that a table "will not fit on one page" whatever
+// the table, which would send every file to be checked alone.
+const char *groff_command = "groff -t -Kutf8 -man -rcR=0 -ww -Wbreak -z -Tutf8";
 
 std::string render_case(const man_case &c) {
   if (!c.tree) return render_man(c.markdown, c.options, c.width);
@@ -162,6 +169,61 @@ TEST(ManGroffConsumer, ExtensionNodes) {
     }
   }
   expect_groff_accepts(cases);
+}
+
+// Documents built to break groff: leading dots and apostrophes, groff's
+// escapes and requests, control characters and ill-formed UTF-8 in every
+// position, nesting past any indentation, every extension, raw HTML on
+// and off.
+TEST(ManGroffConsumer, GeneratedHostileDocuments) {
+  std::vector<man_case> cases;
+  for (const hostile_document &d : hostile_documents(40)) {
+    std::string name = d.name;
+    for (char &c : name) c = c == ' ' ? '-' : c;
+    cases.push_back({"hostile-" + name, d.markdown, d.options, d.width});
+  }
+  expect_groff_accepts(cases);
+}
+
+// No text is lost: groff's rendering of each page holds every word of the
+// document's text, however deep the document nests and whatever groff
+// would read specially in it. All pages go through one run, each starting
+// with a marker line that tells where its text begins.
+TEST(ManGroffConsumer, GeneratedHostileDocumentsKeepTheirText) {
+  if (!external_tool_available("groff")) GTEST_SKIP() << "groff is not installed";
+  scratch_directory dir;
+  ASSERT_TRUE(dir.ok());
+  const std::vector<hostile_document> documents = hostile_documents(40);
+  std::vector<std::string> texts;
+  std::string files;
+  for (size_t i = 0; i < documents.size(); i++) {
+    const hostile_document &d = documents[i];
+    orvel_node *doc = orvel_parse_document(d.markdown.data(), d.markdown.size(), d.options);
+    texts.push_back(tree_text(doc, true));
+    char *man = orvel_render_man(doc, d.options, d.width);
+    std::string page = man_page(man);
+    orvel_get_default_mem_allocator()->release(man);
+    orvel_node_free(doc);
+    page.insert(page.find(".TH T 1\n") + 8, ".PP\nORVELPAGE" + std::to_string(i) + "\n");
+    std::string file = "page" + std::to_string(i) + ".man";
+    write_whole_file(dir.file(file), page);
+    files += " " + file;
+  }
+  std::string output;
+  run_captured("cd '" + dir.path() + "' && groff -t -Kutf8 -man -rcR=0 -rHY=0 -Tutf8 -P-cbou" + files + " 2>/dev/null",
+               &output);
+  std::vector<std::string> shown(documents.size());
+  size_t page = 0;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t marker = line.find("ORVELPAGE");
+    if (marker != std::string::npos) page = std::stoul(line.substr(marker + 9));
+    if (page < shown.size()) shown[page] += line + "\n";
+  }
+  for (size_t i = 0; i < documents.size(); i++) {
+    EXPECT_EQ(missing_words(texts[i], shown[i]), "") << documents[i].name << "\n" << shown[i];
+  }
 }
 
 }  // namespace

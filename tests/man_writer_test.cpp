@@ -86,6 +86,24 @@ TEST(ManWriter, OnlyRequestsStartWithControlCharacters) {
   }
 }
 
+size_t occurrences(const std::string &text, const std::string &piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) count++;
+  return count;
+}
+
+// groff warns when the indentation or a table passes the line length: the
+// indentation stops growing past a depth, and a table after a code block
+// starts a paragraph, which ends the indentation the code block leaves.
+TEST(ManWriter, StaysWithinTheLine) {
+  std::string quotes = render_man(std::string(20, '>') + " q\n");
+  EXPECT_EQ(occurrences(quotes, ".RS\n"), 8u) << quotes;
+  EXPECT_EQ(occurrences(quotes, ".RE\n"), 8u) << quotes;
+  EXPECT_NE(quotes.find("\nq\n"), std::string::npos) << quotes;
+  std::string table = render_man("    code\n\n| a | b |\n|---|---|\n| c | d |\n", ORVEL_OPT_GFM);
+  EXPECT_NE(table.find(".fi\n.PP\n.TS\n"), std::string::npos) << table;
+}
+
 // Trees built by hand: numbering when the walk starts at a list item, and
 // a list start near the top of the int range.
 TEST(ManWriter, RendersTreesBuiltThroughTheNodeApi) {
@@ -131,9 +149,11 @@ TEST(ManWriter, UsesTheTreeAllocatorAndSurvivesDeepNesting) {
   mem->release(man);
   orvel_node_free(doc);
   EXPECT_ALL_BLOCKS_RETURNED();
-  size_t rs = 0;
-  for (size_t at = result.find(".RS\n"); at != std::string::npos; at = result.find(".RS\n", at + 1)) rs++;
-  EXPECT_EQ(rs, size_t(depth - 1));
+  // Every item keeps its tag; the indentation stops where groff would
+  // run out of line.
+  EXPECT_EQ(occurrences(result, ".RS\n"), 8u);
+  EXPECT_EQ(occurrences(result, ".IP "), size_t(depth));
+  EXPECT_NE(result.find("\nx\n"), std::string::npos);
 }
 
 }  // namespace

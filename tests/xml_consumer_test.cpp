@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The XML output validates against the CommonMark DTD with xmllint, for
-// every conformance example and for inputs with bytes XML cannot carry.
+// every conformance example, for inputs with bytes XML cannot carry and
+// for generated hostile documents.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "support/gfm_documents.h"
 #include "support/gfm_examples.h"
 #include "support/gfm_trees.h"
+#include "support/hostile_documents.h"
 
 namespace fs = std::filesystem;
 
@@ -52,11 +54,13 @@ class XmlConsumer : public ::testing::Test {
   }
 
   // Validates all files added, many per xmllint run; returns its complaints.
+  // Documents may nest deeper than the 256 levels libxml2 allows unless
+  // told otherwise (--huge); the depth is the tree's.
   std::string validate() {
     std::string complaints;
     const size_t batch = 200;
     for (size_t first = 0; first < files_.size(); first += batch) {
-      std::string command = "cd '" + dir_.string() + "' && xmllint --noout --dtdvalid CommonMark.dtd";
+      std::string command = "cd '" + dir_.string() + "' && xmllint --noout --huge --dtdvalid CommonMark.dtd";
       for (size_t i = first; i < files_.size() && i < first + batch; i++) command += " " + files_[i];
       command += " > xmllint.log 2>&1";
       int status = std::system(command.c_str());
@@ -132,6 +136,18 @@ TEST_F(XmlConsumer, ExtensionNodesValidate) {
       orvel_node *doc = build();
       add_tree("tree-" + std::to_string(count++) + ".xml", doc, options);
       orvel_node_free(doc);
+    }
+  }
+  EXPECT_EQ(validate(), "");
+}
+
+// Control characters, ill-formed UTF-8, "]]>", "--" and markup-like text
+// in every position, deep nesting, every extension.
+TEST_F(XmlConsumer, GeneratedHostileDocumentsValidate) {
+  int count = 0;
+  for (const hostile_document &d : hostile_documents(40)) {
+    for (int options : {ORVEL_OPT_NONE, ORVEL_OPT_SOURCE_POS}) {
+      add_markdown("hostile-" + std::to_string(count++) + ".xml", d.markdown, d.options | options);
     }
   }
   EXPECT_EQ(validate(), "");

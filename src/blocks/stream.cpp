@@ -16,6 +16,8 @@ namespace {
 
 // Output is handed on once this much is final: few calls, small buffer.
 const int32_t hand_on_size = 64 * 1024;
+// Blocks freed at once: freeing settles each slab's count once per batch.
+const int32_t free_batch = 16;
 
 // Whether the document must be complete before anything is written:
 // footnote definitions are numbered, moved to the end and written there
@@ -65,12 +67,16 @@ int stream_document(orvel_parser *parser, document_writer *writer) {
       pass.settle = settle_paragraph;
       pass.settle_context = writer;
     }
-    orvel_node *written = nullptr;  // kept while its successor is written
+    // Written blocks are freed in batches, all but the last one written,
+    // which the writer may still look back at.
+    int32_t unfreed = 0;
     for (orvel_node *block = document->first_child; block != nullptr && writer->stop == 0; block = block->next) {
       parse_inlines_within(parser, &pass, block);
       write_top_level_block(writer, block);
-      orvel_node_free(written);
-      written = block;
+      if (++unfreed > free_batch) {
+        free_sibling_run(document->first_child, block->previous);
+        unfreed = 1;
+      }
       if (writer->write != nullptr && writer->out->length >= writer->hook->at) hand_on_output(writer);
     }
     if (writer->stop == 0) end_document(writer, document);

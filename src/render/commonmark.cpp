@@ -39,10 +39,12 @@ struct commonmark_state {
   // The emphasis or strong node that was left last, and its byte.
   orvel_node *closed_delimited;
   char closed_delimiter;
-  // The item that was left last, with its number: the previous sibling of
-  // the next item entered.
+  // The item that was left last, with its number and marker width: the
+  // previous sibling of the next item entered, or the last item of the
+  // list left last.
   orvel_node *closed_item;
   int64_t closed_number;
+  int32_t closed_item_width;
   // The list that was left last and the marker byte it was written with.
   orvel_node *closed_list;
   char closed_list_marker;
@@ -58,6 +60,12 @@ struct commonmark_state {
   bool block_continues;
   // The current heading is written in setext form.
   bool setext_heading;
+  // The last block written is an HTML block left open, and nothing has been
+  // entered since.
+  bool open_html_block;
+  // The line so far holds only a paragraph's first inline, raw HTML: a
+  // line holding nothing else would read as an HTML block.
+  bool line_is_lone_tag;
 };
 
 const char mailto_prefix[] = "mailto:";
@@ -129,23 +137,48 @@ char list_marker(commonmark_state *state, const orvel_node *list) {
   return marker == '-' ? '*' : '-';
 }
 
-// Formats the marker of item into scratch and returns its width.
+// Leading spaces (up to three) of an HTML block's first line.
+int32_t html_block_indent(const orvel_node *block) {
+  int32_t spaces = 0;
+  while (block->literal && spaces < 3 && block->literal[spaces] == ' ') spaces++;
+  return spaces;
+}
+
+// The indentation of the HTML block right after the list of item, when
+// item is the list's last and the list lies in an item: the block keeps
+// its leading spaces, and an item whose content column they reach would
+// take it in. (Inside an item no blank line may separate them if the list
+// is tight; elsewhere a definition line does, see html_block_reaches_item.)
+int32_t indent_of_html_after(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (item->next || !list || !list->parent || list->parent->type != ORVEL_NODE_ITEM || !list->next ||
+      list->next->type != ORVEL_NODE_HTML_BLOCK) {
+    return 0;
+  }
+  return html_block_indent(list->next);
+}
+
+// Formats the marker of item into scratch and returns its width: the
+// marker, then one space, or more where a following HTML block is indented.
 int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[24], int64_t *number) {
   *number = 0;
   char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
+  int32_t width;
   if (orvel_node_get_list_type(item->parent) != ORVEL_LIST_ORDERED) {
     scratch[0] = marker;
     scratch[1] = ' ';
-    scratch[2] = 0;
-    return 2;
+    width = 2;
+  } else {
+    *number = item_number(state, item);
+    // A marker has at most nine digits; past that, repeat the largest one,
+    // as only the first item's number is read back anyway.
+    // Numbers are never negative (list starts are not).
+    unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
+    width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
-  *number = item_number(state, item);
-  // A marker has at most nine digits; past that, repeat the largest one, as
-  // only the first item's number is read back anyway.
-  // Numbers are never negative (list starts are not).
-  unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
-  snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
-  return static_cast<int32_t>(strlen(scratch));
+  while (width <= indent_of_html_after(item)) scratch[width++] = ' ';
+  scratch[width] = 0;
+  return width;
 }
 
 // An unset string writes "", which still flushes pending line ends.
@@ -181,8 +214,13 @@ void render_code_block(orvel_renderer *renderer, orvel_node *node) {
                             (parent->type == ORVEL_NODE_ITEM || parent->type == ORVEL_NODE_FOOTNOTE_DEFINITION);
   if (!first_after_marker) request_blank_line(renderer);
   const unsigned char *info = text_or_empty(node->as.code_block.fence_info);
-  char fence_byte = strchr(reinterpret_cast<const char *>(info), '`') ? '~' : '`';
-  int32_t run = longest_run(node->literal, node->literal_length, static_cast<unsigned char>(fence_byte));
+  // Backquotes unless the info string holds one or the code holds longer
+  // runs of them than of tildes: the shorter fence is the easier to read.
+  int32_t backquotes = longest_run(node->literal, node->literal_length, '`');
+  int32_t tildes = longest_run(node->literal, node->literal_length, '~');
+  bool tilde_fence = strchr(reinterpret_cast<const char *>(info), '`') || tildes < backquotes;
+  char fence_byte = tilde_fence ? '~' : '`';
+  int32_t run = tilde_fence ? tildes : backquotes;
   int32_t fence_length = run + 1 > 3 ? run + 1 : 3;
   write_repeated(renderer, fence_byte, fence_length);
   write_raw_text(renderer, " ");
@@ -219,13 +257,115 @@ int32_t code_span_fence_length(orvel_mem_allocator *allocator, const unsigned ch
   return n;
 }
 
-// Raw markup that could start a block when it begins a line inside a
-// paragraph or heading is indented: a continuation line may be indented
-// freely, and four columns keep any block start from being seen.
-void guard_line_start(orvel_renderer *renderer, commonmark_state *state) {
-  if (state->block_continues && (renderer->pending_newlines > 0 || renderer->at_line_start)) {
-    write_raw_text(renderer, "    ");
+// Whether an HTML block of kinds 1 to 5 lacks the end marker that would
+// close it: its last line holds none.
+bool html_block_is_open(const unsigned char *literal) {
+  const unsigned char *start = literal;
+  while (*start == ' ') start++;
+  int32_t kind = classify_html_block_start(start);
+  if (kind < 1 || kind > 5) return false;
+  const unsigned char *last_line = literal;
+  for (const unsigned char *p = literal; *p; p++) {
+    if (*p == '\n' && p[1] != 0) last_line = p + 1;
   }
+  return html_block_end_table[kind - 1](last_line) == 0;
+}
+
+// Indents a continuation line so that no block start is seen on it: four
+// columns past its containers' content. A lazy line carries no prefix and
+// is measured from the margin; the items outside the first block quote
+// still match it by their indentation, and what a block quote would match
+// is not there, so those items' widths plus four columns suffice. Markup
+// that cannot interrupt a paragraph needs only the four columns, wherever
+// they are counted from.
+void write_guard_indent(orvel_renderer *renderer, bool interrupts) {
+  int32_t width = 4;
+  if (renderer->lazy_lines && interrupts) {
+    const orvel_strbuf *prefix = renderer->line_prefix;
+    const void *quote = memchr(prefix->bytes, '>', static_cast<size_t>(prefix->length));
+    width += quote ? static_cast<int32_t>(static_cast<const unsigned char *>(quote) - prefix->bytes) : prefix->length;
+  }
+  write_repeated(renderer, ' ', width);
+}
+
+// A link reference definition that nothing refers to (every "[" of text is
+// escaped and links are written inline): it reads back as nothing, but as
+// the first line of a paragraph it lets the next line continue that
+// paragraph where the line alone would start an HTML block.
+const char unused_definition[] = "[//]: #";
+
+// Whether the first line of paragraph, as written, would start an HTML
+// block: raw HTML that starts one of kinds 1 to 6, or that stands alone on
+// the line.
+bool starts_with_block_html(const orvel_node *paragraph) {
+  const orvel_node *first = paragraph->first_child;
+  if (!first || first->type != ORVEL_NODE_HTML_INLINE || !first->literal) return false;
+  if (classify_html_block_start(first->literal) != 0) return true;
+  bool one_line = memchr(first->literal, '\n', static_cast<size_t>(first->literal_length)) == nullptr;
+  // Empty text writes nothing.
+  const orvel_node *next = first->next;
+  while (next && next->type == ORVEL_NODE_TEXT && next->literal_length == 0) next = next->next;
+  return one_line && (!next || next->type == ORVEL_NODE_SOFTBREAK);
+}
+
+// Whether item is an empty item that opens a list right after a paragraph
+// in an item of a tight list: an empty item cannot interrupt a paragraph
+// and a blank line would make the list loose, so the item holds an unused
+// definition instead. The line after it must then start a block, not
+// continue the definition's paragraph: that holds before another item and
+// before any block but a paragraph or raw HTML.
+bool needs_item_stand_in(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (item->first_child || item->previous || !list || !list->previous ||
+      list->previous->type != ORVEL_NODE_PARAGRAPH || !block_is_in_tight_item(list)) {
+    return false;
+  }
+  // Top-level blocks are kept apart by blank lines (and the ones after the
+  // current one may not be parsed yet when the document is streamed).
+  for (const orvel_node *node = list; node->parent && node->parent->type != ORVEL_NODE_DOCUMENT;
+       node = node->parent) {
+    if (!node->next) continue;
+    auto after = node->next->type;
+    return after == ORVEL_NODE_ITEM || (after != ORVEL_NODE_PARAGRAPH && after != ORVEL_NODE_HTML_BLOCK);
+  }
+  return true;
+}
+
+// Whether an HTML block right after a list is indented as far as the
+// content of the list's last item, which would take it in. A blank line
+// closes an empty item but not one with content; a definition line at the
+// margin closes any, and a blank line after it ends its paragraph.
+bool html_block_reaches_item(const commonmark_state *state, const orvel_node *block) {
+  if (!block->previous || block->previous != state->closed_list || !block->literal) return false;
+  const orvel_node *last_item = block->previous->last_child;
+  if (!last_item || last_item != state->closed_item) return false;
+  return html_block_indent(block) >= state->closed_item_width;
+}
+
+// Raw markup that could start a block when it begins a line inside a
+// paragraph or heading is indented (a continuation line may be indented
+// freely).
+void guard_line_start(orvel_renderer *renderer, commonmark_state *state, bool interrupts) {
+  if (state->block_continues && (renderer->pending_newlines > 0 || renderer->at_line_start)) {
+    write_guard_indent(renderer, interrupts);
+  }
+}
+
+// Inline raw HTML is written as it stands; each of its lines after the
+// first is a continuation line that is guarded like any other.
+void render_inline_html(orvel_renderer *renderer, commonmark_state *state, const orvel_node *node) {
+  const unsigned char *literal = text_or_empty(node->literal);
+  int32_t length = node->literal ? node->literal_length : 0;
+  // Raw HTML that starts a block of kinds 1 to 6 interrupts a paragraph.
+  guard_line_start(renderer, state, classify_html_block_start(literal) != 0);
+  int32_t start = 0;
+  for (int32_t i = 0; i < length; i++) {
+    if (literal[i] != '\n') continue;
+    write_text(renderer, literal + start, i + 1 - start, false, ESCAPE_RAW);
+    write_guard_indent(renderer, true);
+    start = i + 1;
+  }
+  write_text(renderer, literal + start, length - start, false, ESCAPE_RAW);
 }
 
 void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
@@ -236,7 +376,8 @@ void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_n
   for (int32_t i = 0; i < length && all_spaces; i++) all_spaces = literal[i] == ' ';
   bool pad = length == 0 || literal[0] == '`' || literal[length - 1] == '`' ||
              (literal[0] == ' ' && literal[length - 1] == ' ' && !all_spaces);
-  if (fence >= 3) guard_line_start(renderer, state);
+  // Three backquotes or more would open a fence.
+  if (fence >= 3) guard_line_start(renderer, state, true);
   write_repeated(renderer, '`', fence);
   if (pad) write_raw_text(renderer, " ");
   // A code span is never wrapped: a line end in it would read as a space.
@@ -264,7 +405,7 @@ bool reads_as_autolink(orvel_mem_allocator *allocator, const char *target, bool 
 // The text may be split over several adjacent text nodes.
 const char *autolink_target(commonmark_state *state, const orvel_node *link) {
   const char *url = reinterpret_cast<const char *>(link->as.link.url);
-  if (!url || (link->as.link.title && link->as.link.title[0])) return nullptr;
+  if (!url || link->as.link.title) return nullptr;
   size_t length = strlen(url);
   if (children_spell_text(link, link->as.link.url, length)) {
     return reads_as_autolink(state->allocator, url, false) ? url : nullptr;
@@ -279,7 +420,7 @@ void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
   write_raw_text(renderer, "](");
   write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
   const unsigned char *title = node->as.link.title;
-  if (title && title[0]) {
+  if (title) {
     write_raw_text(renderer, " \"");
     write_text(renderer, title, false, ESCAPE_TITLE);
     write_raw_text(renderer, "\"");
@@ -287,10 +428,11 @@ void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
   write_raw_text(renderer, ")");
 }
 
-// Inside a paragraph, the lines after the first are written as lazy
-// continuation lines, without the containers' prefix.
+// Inside a paragraph or a setext heading, the lines after the first are
+// written as lazy continuation lines, without the containers' prefix; a
+// setext underline gets its prefix back, as it may not be lazy.
 void begin_continuation_line(orvel_renderer *renderer, commonmark_state *state, const orvel_node *block) {
-  if (block && block->type == ORVEL_NODE_PARAGRAPH && !state->setext_heading) renderer->lazy_lines = true;
+  if (block && (block->type == ORVEL_NODE_PARAGRAPH || state->setext_heading)) renderer->lazy_lines = true;
 }
 
 void render_soft_break(orvel_renderer *renderer, commonmark_state *state, int options, bool allow_wrap) {
@@ -355,6 +497,19 @@ int32_t code_point_before(const orvel_strbuf *output, int32_t skip) {
   return c;
 }
 
+// Whether a delimited node that follows other inlines inside "*" emphasis
+// of the other kind takes "*" as well, where "_" would need a reference
+// before it to open after a letter: its opening run
+// then stands apart from the outer one, and the rule of three keeps the
+// two from pairing ("*a**b***" is emphasis around strong emphasis), so the
+// text before it needs no reference. Only where its own text starts with
+// no punctuation, so that the run still opens after a letter.
+bool shares_byte_around(const orvel_node *node) {
+  const orvel_node *parent = node->parent;
+  return is_delimited(parent) && node->previous && !is_delimited(node->previous) && node->type != parent->type &&
+         !content_starts_with_punctuation(node);
+}
+
 // Text is written escaped; characters whose meaning depends on where they
 // stand become references. Spaces at the start or end of a line would be
 // stripped by the parser. Next to an emphasis delimiter, the character's
@@ -402,9 +557,9 @@ void render_text(orvel_renderer *renderer, const commonmark_state *state, const 
         reference_last = is_line_space(last);
       } else if (is_delimited(node->next)) {
         // A "_" opener after a letter does not open; one is written inside
-        // a "*" node.
+        // a "*" node, unless the node shares the byte around it.
         bool underscore = is_delimited(parent) && state->delimiter_count > 0 &&
-                          state->delimiters[state->delimiter_count - 1] == '*';
+                          state->delimiters[state->delimiter_count - 1] == '*' && !shares_byte_around(node->next);
         reference_last = !written_as_punctuation(last) && (underscore || content_starts_with_punctuation(node->next));
       }
     } else if (is_delimited(parent)) {
@@ -439,10 +594,14 @@ char delimiter_byte(const orvel_renderer *renderer, const commonmark_state *stat
   char before_node = is_delimited(node->previous) && state->closed_delimited == node->previous
                          ? state->closed_delimiter
                          : 0;
-  if (around == '_' || before_node == '_') return '*';
+  // A sibling's closing run right before would join the opening run; the
+  // run around is only a neighbour when this node comes first in it.
+  if (before_node) return before_node == '_' ? '*' : '_';
+  if (around == '*' && shares_byte_around(node)) return '*';
+  if (around == '_') return '*';
   // Next to a "*" run only "_" stays apart; the letters around it are then
   // written as references.
-  if (around == '*' || before_node == '*') return '_';
+  if (around == '*') return '_';
   int32_t before = renderer->pending_newlines > 0 ? -1 : code_point_before(renderer->output, 0);
   bool fits = (before < 0 || before == '\n' || written_as_punctuation(before)) && followed_by_punctuation(node);
   return fits ? '_' : '*';
@@ -468,6 +627,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   write_raw_text(renderer, marker);
   renderer->at_content_start = true;
   write_task_marker(renderer, node);
+  if (needs_item_stand_in(node)) write_raw_text(renderer, unused_definition);
   renderer->at_container_start = true;
   for (int32_t i = 0; i < width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
   push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width});
@@ -481,6 +641,7 @@ void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *no
     width = frame.width;
     state->closed_item = node;
     state->closed_number = frame.number;
+    state->closed_item_width = frame.width;
   }
   orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - width);
   // Items of a loose list are kept apart by blank lines: an item without a
@@ -503,11 +664,16 @@ void render_list(orvel_renderer *renderer, commonmark_state *state, orvel_node *
   request_blank_line(renderer);
 }
 
-// Whether a heading holds line breaks, which only the setext form keeps.
+// Whether a heading holds line breaks, or raw HTML spanning lines, which
+// only the setext form keeps.
 bool heading_has_line_break(const orvel_node *heading) {
   const orvel_node *node = heading->first_child;
   while (node && node != heading) {
     if (is_line_break(node)) return true;
+    if (node->type == ORVEL_NODE_HTML_INLINE && node->literal &&
+        memchr(node->literal, '\n', static_cast<size_t>(node->literal_length))) {
+      return true;
+    }
     if (node->first_child) {
       node = node->first_child;
       continue;
@@ -553,10 +719,14 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     renderer->in_tight_item = block_is_in_tight_item(block);
   }
   bool allow_wrap = renderer->wrap_width > 0 && !(options & (ORVEL_OPT_NO_BREAKS | ORVEL_OPT_HARD_BREAKS));
+  // The node after such raw HTML is written on its line.
+  if (state->line_is_lone_tag) allow_wrap = false;
+  state->line_is_lone_tag = !state->block_continues && node->type == ORVEL_NODE_HTML_INLINE;
   if (node_is_block(node)) {
     state->block_continues = false;
     renderer->lazy_lines = false;
   }
+  if (entering) state->open_html_block = false;
   if (commonmark_render_extension(renderer, node, entering)) return 1;
 
   switch (node->type) {
@@ -570,6 +740,11 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       } else {
         renderer->at_container_start = false;
         orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - 2);
+        // A blank line without this quote's marker ends the quote and with
+        // it an open HTML block inside; unlike an item, a quote does not
+        // take in a blank line, and a later quote would otherwise join it.
+        if (state->open_html_block) renderer->last_line_blank = false;
+        state->open_html_block = false;
         request_blank_line(renderer);
       }
       break;
@@ -589,20 +764,25 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     case ORVEL_NODE_HTML_BLOCK:
       // Indentation right after a list marker would count towards the
       // item's content column: such a block starts on the next line.
-      if (renderer->at_container_start && node->literal && node->literal[0] == ' ' && node->parent &&
+      if (renderer->at_container_start && node->literal && (node->literal[0] == ' ' || node->literal[0] == '\t') && node->parent &&
           node->parent->type == ORVEL_NODE_ITEM) {
         renderer->at_container_start = false;
         request_newline(renderer);
       }
       request_blank_line(renderer);
-      write_raw_text(renderer, node->literal);
-      // Kinds 1 to 5 end at their own end marker, and a blank line after
-      // them would belong to the block when none was found.
-      if (node->literal && classify_html_block_start(node->literal) != 0) {
-        request_newline(renderer);
-      } else {
+      if (html_block_reaches_item(state, node)) {
+        write_raw_text(renderer, unused_definition);
         request_blank_line(renderer);
       }
+      write_raw_text(renderer, node->literal);
+      request_blank_line(renderer);
+      // A block of kinds 1 to 5 without its end marker runs on through
+      // blank lines: only the end of its container closed it, so nothing
+      // may stand between it and what follows. Marking the last line as
+      // blank keeps the blank lines asked for after it from being written,
+      // until a block quote around it ends (see there).
+      state->open_html_block = html_block_is_open(text_or_empty(node->literal));
+      if (state->open_html_block) renderer->last_line_blank = true;
       break;
     case ORVEL_NODE_CUSTOM_BLOCK:
       request_blank_line(renderer);
@@ -615,6 +795,12 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       // paragraph whose text is empty. After a task marker the marker
       // itself keeps the paragraph.
       if (entering && !node->first_child && !follows_task_marker(node)) write_raw_text(renderer, "\f");
+      if (entering && starts_with_block_html(node)) {
+        // The raw HTML then starts a continuation line, guarded as such.
+        write_raw_text(renderer, unused_definition);
+        request_newline(renderer);
+        state->block_continues = true;
+      }
       break;
     case ORVEL_NODE_HEADING:
       render_heading(renderer, state, node, entering);
@@ -649,8 +835,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       render_code_span(renderer, state, node);
       break;
     case ORVEL_NODE_HTML_INLINE:
-      guard_line_start(renderer, state);
-      write_raw_text(renderer, node->literal);
+      render_inline_html(renderer, state, node);
       break;
     case ORVEL_NODE_CUSTOM_INLINE:
       write_raw_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);

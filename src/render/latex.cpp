@@ -78,7 +78,6 @@ static bool only_html_blocks(const orvel_node *node, bool forward) {
 static const int32_t max_itemize = 4;
 static const int32_t max_enumerate = 4;
 static const int32_t max_environments = 6;
-static const int32_t max_groups = 48;
 
 // Opens a list or quote environment unless TeX's nesting limits are
 // reached; returns whether it was opened.
@@ -122,6 +121,20 @@ static void enter_list(orvel_renderer *renderer, latex_writer_state *state, cons
     write_text(renderer, number, false, ESCAPE_BODY);
     write_raw_text(renderer, "}");
     request_newline(renderer);
+  }
+  // The second and fourth levels number with letters, which stop compilation
+  // past "z": a list that goes further is numbered in digits.
+  if (counter && (state->open_enumerate == 2 || state->open_enumerate == 4)) {
+    int64_t last = start - 1;
+    for (const orvel_node *item = list->first_child; item; item = item->next) last++;
+    if (last > 26) {
+      write_raw_text(renderer, "\\renewcommand{\\theenum");
+      write_raw_text(renderer, counter);
+      write_raw_text(renderer, "}{\\arabic{enum");
+      write_raw_text(renderer, counter);
+      write_raw_text(renderer, "}}");
+      request_newline(renderer);
+    }
   }
 }
 
@@ -320,21 +333,21 @@ int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_ty
     case ORVEL_NODE_EMPH:
     case ORVEL_NODE_STRONG:
       // Past TeX's grouping limit the text is set without the font change.
-      if (entering && ++state->open_groups <= max_groups) {
+      if (entering && latex_open_group(state)) {
         write_raw_text(renderer, node->type == ORVEL_NODE_EMPH ? "\\emph{" : "\\textbf{");
-      } else if (!entering && state->open_groups-- <= max_groups) {
+      } else if (!entering && latex_close_group(state)) {
         write_raw_text(renderer, "}");
       }
       state->horizontal_mode = true;
       break;
     case ORVEL_NODE_LINK:
       if (entering) {
-        if (++state->open_groups > max_groups) return 1;
+        if (!latex_open_group(state)) return 1;
         int go_on = enter_link(renderer, state, node, options);
         if (!go_on) state->open_groups--;
         return go_on;
       }
-      if (state->open_groups-- <= max_groups) write_raw_text(renderer, "}");
+      if (latex_close_group(state)) write_raw_text(renderer, "}");
       break;
     case ORVEL_NODE_IMAGE:
       // In the safe default only images below the document's directory are

@@ -180,7 +180,9 @@ bool latex_render_extension(orvel_renderer *renderer, latex_writer_state *state,
       write_code_in_argument(renderer, node->literal, node->literal_length);
       return true;
     case ORVEL_NODE_STRIKETHROUGH:
-      write_raw_text(renderer, entering ? "{\\leavevmode\\setbox0\\hbox{" : "}\\rlap{\\rule[0.5ex]{\\wd0}{0.4pt}}\\box0}");
+      if (entering ? latex_open_group(state) : latex_close_group(state)) {
+        write_raw_text(renderer, entering ? "{\\leavevmode\\setbox0\\hbox{" : "}\\rlap{\\rule[0.5ex]{\\wd0}{0.4pt}}\\box0}");
+      }
       state->horizontal_mode = true;
       return true;
     case ORVEL_NODE_FOOTNOTE_REFERENCE: {

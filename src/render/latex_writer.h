@@ -41,6 +41,13 @@ struct latex_writer_state {
   footnote_notes footnotes;
 };
 
+// Font, link and strikethrough groups nest in TeX's groups, of which it
+// allows 255; past this many open ones their text is set without them.
+// Each call returns whether the group's opening or closing is written.
+const int32_t latex_max_groups = 48;
+inline bool latex_open_group(latex_writer_state *state) { return ++state->open_groups <= latex_max_groups; }
+inline bool latex_close_group(latex_writer_state *state) { return state->open_groups-- <= latex_max_groups; }
+
 void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next);
 int latex_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type event, int options);
 // The extension nodes, and what changes inside tables and notes: true when

@@ -20,6 +20,21 @@ static void write_line_break(orvel_renderer *renderer) {
   request_newline(renderer);
 }
 
+// An indentation for a quote or an item's body; see man_max_indents.
+static void open_indent(orvel_renderer *renderer, man_writer_state *state) {
+  if (++state->open_indents > man_max_indents) return;
+  request_newline(renderer);
+  write_raw_text(renderer, ".RS");
+  request_newline(renderer);
+}
+
+static void close_indent(orvel_renderer *renderer, man_writer_state *state) {
+  if (state->open_indents-- > man_max_indents) return;
+  request_newline(renderer);
+  write_raw_text(renderer, ".RE");
+  request_newline(renderer);
+}
+
 static void push_list(man_writer_state *state, const orvel_node *list) {
   reserve_array(state->allocator, &state->lists, &state->list_capacity, state->list_count + 1);
   man_list_counter *counter = &state->lists[state->list_count++];
@@ -62,10 +77,7 @@ static void enter_item(orvel_renderer *renderer, man_writer_state *state, const 
 
 void man_exit_item(orvel_renderer *renderer, man_writer_state *state) {
   if (state->frame_count > 0) {
-    if (state->frames[state->frame_count - 1].blocks_seen >= 2) {
-      request_newline(renderer);
-      write_raw_text(renderer, ".RE");
-    }
+    if (state->frames[state->frame_count - 1].blocks_seen >= 2) close_indent(renderer, state);
     state->frame_count--;
   }
   request_newline(renderer);
@@ -80,11 +92,7 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
   if (entering && state->frame_count > 0 && node_is_block(node) && node->type != ORVEL_NODE_TABLE_ROW &&
       node->type != ORVEL_NODE_TABLE_CELL) {
     man_item_frame *frame = &state->frames[state->frame_count - 1];
-    if (frame->blocks_seen < 2 && ++frame->blocks_seen == 2) {
-      request_newline(renderer);
-      write_raw_text(renderer, ".RS");
-      request_newline(renderer);
-    }
+    if (frame->blocks_seen < 2 && ++frame->blocks_seen == 2) open_indent(renderer, state);
   }
 
   int result;
@@ -92,9 +100,8 @@ int man_render_node(orvel_renderer *renderer, orvel_node *node, orvel_event_type
 
   switch (node->type) {
     case ORVEL_NODE_BLOCK_QUOTE:
-      request_newline(renderer);
-      write_raw_text(renderer, entering ? ".RS" : ".RE");
-      request_newline(renderer);
+      if (entering) open_indent(renderer, state);
+      else close_indent(renderer, state);
       break;
     case ORVEL_NODE_LIST:
       if (entering) push_list(state, node);

@@ -105,7 +105,7 @@ int32_t enclosing_indents(const orvel_node *table) {
       levels++;
     }
   }
-  return levels;
+  return levels < man_max_indents ? levels : man_max_indents;
 }
 
 // Per column: natural width and longest word, in the layout's arrays
@@ -209,8 +209,10 @@ void write_format_line(orvel_renderer *renderer, const man_table_layout *layout,
 
 void enter_tbl_table(orvel_renderer *renderer, man_writer_state *state, orvel_node *table) {
   request_newline(renderer);
+  // After another block, a paragraph break: it also ends the indentation
+  // that a code block (.IP) leaves, which the table's width leaves no room for.
   if (table->previous) {
-    write_raw_text(renderer, ".sp");
+    write_raw_text(renderer, ".PP");
     request_newline(renderer);
   }
   write_raw_text(renderer, ".TS\ntab(\t);");

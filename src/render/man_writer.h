@@ -44,10 +44,16 @@ struct man_writer_state {
   man_list_counter *lists;  // stack of open lists, innermost last
   int32_t list_count;
   int32_t list_capacity;
+  // Indentations opened (.RS) for quotes and item bodies, written or not.
+  int32_t open_indents;
   man_table_layout table;
   bool wrote_tbl_table;  // the output needs the tbl preprocessor
   footnote_notes footnotes;
 };
+
+// groff warns once the indentation passes the line length, so past this
+// many nested indentations deeper blocks stay at the same one.
+const int32_t man_max_indents = 8;
 
 // Wrapping never starts a line with "." or "'", which groff would read as
 // the start of a request.

@@ -103,6 +103,35 @@ void node_detach(orvel_node *node) {
   }
 }
 
+// Frees without recursion or extra memory: each node's children are spliced
+// in front of its following sibling, so the subtrees are consumed as a list.
+void free_sibling_run(orvel_node *first, orvel_node *last) {
+  orvel_node *parent = first->parent;
+  orvel_node *before = first->previous;
+  orvel_node *after = last->next;
+  if (before) before->next = after;
+  if (after) after->previous = before;
+  if (parent) {
+    if (parent->first_child == first) parent->first_child = after;
+    if (parent->last_child == last) parent->last_child = before;
+  }
+  last->next = nullptr;  // the former siblings are not ours to free
+  orvel_mem_allocator *mem = first->allocator;
+  record_release records;
+  orvel_node *cur = first;
+  while (cur != nullptr) {
+    node_release_strings(cur, mem);
+    orvel_node *following = cur->next;
+    if (cur->first_child != nullptr) {
+      cur->last_child->next = following;
+      following = cur->first_child;
+    }
+    release_record(&records, cur);
+    cur = following;
+  }
+  finish_record_release(&records);
+}
+
 }  // namespace orvel
 
 using namespace orvel;
@@ -154,26 +183,8 @@ int orvel_node_append_child(orvel_node *node, orvel_node *child) {
   return 1;
 }
 
-// Frees without recursion or extra memory: each node's children are spliced
-// in front of its following sibling, so the subtree is consumed as a list.
 void orvel_node_free(orvel_node *node) {
-  if (node == nullptr) return;
-  node_detach(node);
-  node->next = nullptr;  // the former siblings are not ours to free
-  orvel_mem_allocator *mem = node->allocator;
-  record_release records;
-  orvel_node *cur = node;
-  while (cur != nullptr) {
-    node_release_strings(cur, mem);
-    orvel_node *following = cur->next;
-    if (cur->first_child != nullptr) {
-      cur->last_child->next = following;
-      following = cur->first_child;
-    }
-    release_record(&records, cur);
-    cur = following;
-  }
-  finish_record_release(&records);
+  if (node != nullptr) free_sibling_run(node, node);
 }
 
 }  // extern "C"

@@ -146,6 +146,9 @@ int raw_enum_value(Enum value) {
 bool node_can_contain(const orvel_node *parent, const orvel_node *child);
 // Unlinks node from its parent and siblings without clearing its own links.
 void node_detach(orvel_node *node);
+// Unlinks the siblings first..last (in order, same parent) and frees them
+// with everything below them, as one batch.
+void free_sibling_run(orvel_node *first, orvel_node *last);
 // Copies source into *field (NULL/"" store NULL), then frees the old value.
 int32_t replace_owned_string(orvel_mem_allocator *allocator, unsigned char **field, const char *source);
 
