@@ -26,6 +26,17 @@ struct cost {
   long allocations;
 };
 
+// A paragraph holding text, as the block parser leaves it.
+orvel_node *new_paragraph(orvel_mem_allocator *mem, const std::string &text) {
+  orvel_node *paragraph = orvel_node_new_with_mem(ORVEL_NODE_PARAGRAPH, mem);
+  paragraph->start_line = 1;
+  paragraph->start_column = 1;
+  paragraph->literal = orvel_slice_copy_out(
+      mem, orvel_slice_make(reinterpret_cast<const unsigned char *>(text.data()), (int32_t)text.size()));
+  paragraph->literal_length = (int32_t)text.size();
+  return paragraph;
+}
+
 // Parses text as the inline content of one paragraph, defining labels
 // r0 .. r(definitions-1) first.
 cost parse_paragraph(const std::string &text, int options, int definitions) {
@@ -40,12 +51,7 @@ cost parse_paragraph(const std::string &text, int options, int definitions) {
                                        (int32_t)destination.size()),
                       orvel_slice_make(nullptr, 0));
   }
-  orvel_node *paragraph = orvel_node_new_with_mem(ORVEL_NODE_PARAGRAPH, mem);
-  paragraph->start_line = 1;
-  paragraph->start_column = 1;
-  paragraph->literal = orvel_slice_copy_out(
-      mem, orvel_slice_make(reinterpret_cast<const unsigned char *>(text.data()), (int32_t)text.size()));
-  paragraph->literal_length = (int32_t)text.size();
+  orvel_node *paragraph = new_paragraph(mem, text);
 
   long before = counting_allocator_stats().allocations;
   inline_scan_state state;
@@ -153,12 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, HostileInline, ::testing::ValuesIn(hostile_ca
 // text is scanned as one paragraph.
 int deepest_stacks(const std::string &text) {
   orvel_mem_allocator *mem = counting_allocator();
-  orvel_node *paragraph = orvel_node_new_with_mem(ORVEL_NODE_PARAGRAPH, mem);
-  paragraph->start_line = 1;
-  paragraph->start_column = 1;
-  paragraph->literal = orvel_slice_copy_out(
-      mem, orvel_slice_make(reinterpret_cast<const unsigned char *>(text.data()), (int32_t)text.size()));
-  paragraph->literal_length = (int32_t)text.size();
+  orvel_node *paragraph = new_paragraph(mem, text);
   orvel_reference_map *map = reference_map_create(mem);
   inline_scan_state state;
   setup_inline_scan(&state, mem, paragraph, map);

@@ -127,7 +127,8 @@ TEST(LatexWriter, SafeDefaultLinksAndImages) {
 }
 
 // Code can never end its environment, however "\end" is spelled; control
-// characters, which TeX refuses, are shown in caret notation.
+// characters, which TeX refuses, are shown in caret notation, and line
+// feeds in text are spaces.
 TEST(LatexWriter, CodeAndControlCharacters) {
   for (const char *code : {"\\end {verbatim}\n\\input{/etc/passwd}\n", "\\end{verbatim }\n", "\\endverbatim\n"}) {
     std::string latex = render_latex(std::string("```\n") + code + "```\n");
@@ -136,6 +137,8 @@ TEST(LatexWriter, CodeAndControlCharacters) {
   }
   EXPECT_EQ(render_latex("    a\x7f\x01" "b\n"), "\\begin{flushleft}\n\\verb|a^^?^^Ab|\n\\end{flushleft}\n");
   EXPECT_EQ(render_latex("a\x7f b&#127;\x0c_\n"), "a\\^{}\\^{}? b\\^{}\\^{}?\\^{}\\^{}L\\_\n");
+  // Line feeds from references: two would end the paragraph inside \emph.
+  EXPECT_EQ(render_latex("*a&#10;&NewLine;b* <http://x/&#10;>\n"), "\\emph{a  b} \\url{http://x/\\%0A}\n");
 }
 
 // Past TeX's nesting limits lists and quotes become paragraphs, items

@@ -109,18 +109,16 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
 // its first byte): the answer may be later than the real one, never earlier.
 int32_t find_last_closer_end(inline_scan_state *state, unsigned char c) {
   const unsigned char *text = state->text.bytes;
-  int32_t pos = state->text.length - 1;
-  while (pos >= 0) {
-    state->work_steps++;
-    if (text[pos] != c) {
-      pos--;
-      continue;
-    }
-    int32_t end = pos + 1;
+  int32_t limit = state->text.length;
+  while (limit > 0) {
+    const void *hit = memrchr(text, c, static_cast<size_t>(limit));
+    if (hit == nullptr) break;
+    int32_t end = static_cast<int32_t>(static_cast<const unsigned char *>(hit) - text) + 1;
+    int32_t pos = end - 1;
     while (pos > 0 && text[pos - 1] == c) pos--;
-    state->work_steps += end - pos;
+    state->work_steps += end - pos + 1;
     if ((pos > 0 && text[pos - 1] == '\\') || classify_run(state, pos, end).may_close) return end;
-    pos--;
+    limit = pos;
   }
   return -1;
 }

@@ -88,7 +88,7 @@ void end_inline_block(inline_scan_state *state) {
   resolve_pending_emphasis(state);
   while (state->delimiters != nullptr) drop_delimiter(state, state->delimiters);
   while (state->brackets != nullptr) discard_link_bracket(state);
-  merge_adjacent_text(state);
+  merge_adjacent_text(state, nullptr);
 }
 
 void release_inline_scan(inline_scan_state *state) {

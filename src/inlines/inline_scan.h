@@ -148,8 +148,8 @@ orvel_node *new_inline_node(inline_scan_state *state, uint16_t type, const unsig
 // reuse.
 void recycle_inline_node(inline_scan_state *state, orvel_node *node);
 // Merges each run of adjacent text nodes in the block's inline content
-// into one node.
-void merge_adjacent_text(inline_scan_state *state);
+// before stop (NULL: all of it) into one node.
+void merge_adjacent_text(inline_scan_state *state, orvel_node *stop);
 orvel_node *new_text_inline(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,
                             int32_t length);
 orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t b, orvel_strbuf *buffer);

@@ -13,10 +13,9 @@ static const unsigned char open_bracket_text[] = "![";
 // Where the block's last "]" is, or -1.
 static int32_t find_last_close_bracket(inline_scan_state *state) {
   const unsigned char *text = state->text.bytes;
-  int32_t pos = state->text.length - 1;
-  while (pos >= 0 && text[pos] != ']') pos--;
-  state->work_steps += state->text.length - pos;
-  return pos;
+  state->work_steps++;
+  const void *last = memrchr(text, ']', static_cast<size_t>(state->text.length));
+  return last != nullptr ? static_cast<int32_t>(static_cast<const unsigned char *>(last) - text) : -1;
 }
 
 orvel_node *on_open_bracket(inline_scan_state *state, bool is_image) {

@@ -32,6 +32,10 @@ void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t
     case '^': escaped = url ? "\\%5E" : "\\^{}"; break;
     case '|': escaped = url ? "\\%7C" : "\\textbar{}"; break;
     case '~': escaped = url ? nullptr : "\\textasciitilde{}"; break;
+    // A line feed in text (as from "&#10;") is a space to TeX; written as
+    // one, two of them cannot make a blank line, which would end the
+    // paragraph inside the argument of \emph or \section and stop TeX.
+    case '\n': escaped = url ? "\\%0A" : " "; break;
     case 0x00A0: escaped = "~"; break;
     case 0x2013: escaped = url ? nullptr : "--"; break;
     case 0x2014: escaped = url ? nullptr : "---"; break;
@@ -43,7 +47,7 @@ void latex_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t
     default:
       // Control characters stop TeX: body text shows them in TeX's caret
       // notation ("^^?" for DEL), URLs percent-encode them.
-      if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+      if ((c < 0x20 && c != '\t') || c == 0x7F) {
         if (url) {
           char scratch[8];
           snprintf(scratch, sizeof scratch, "\\%%%02X", static_cast<unsigned>(c));

@@ -32,6 +32,7 @@ inline const std::vector<std::string> &payloads() {
       // control characters, raw and as references
       std::string(1, '\0') + "nul", "del\x7f" "del", "vt\x0bvt", "ff\x0c" "ff", "bel\x07 bs\x08 esc\x1b us\x1f",
       "\x01soh", "end\x0c", "&#127;&#1;&#11;&#12;&#27;", "&#0;&#xD800;&#x110000;",
+      "lf&#10;&#10;lf&NewLine;&#13;.so x&#10;'so x",
       // TeX
       "\\end{verbatim}", "\\end {verbatim}", "\\end{document}", "\\end\t{itemize}", "\\input{/etc/passwd}",
       "\\include{x}", "\\write18{touch /tmp/orvel-pwned}", "\\immediate\\openout", "\\csname relax\\endcsname",
