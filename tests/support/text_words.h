@@ -5,8 +5,9 @@
 // separates words, so escapes, markup and replacement characters do not
 // matter and extra words in the output (URLs, markers) are allowed. Markup
 // may join words (TeX sets "\\emph{a}b" as "ab") or split them (man shows a
-// link's URL after its text), so the tree's text is split at links, images
-// and breaks, and its words are found as parts of the output's words.
+// link's URL after its text), so the tree's text is split at links, images,
+// struck text and breaks, and its words are found as parts of the output's
+// words.
 // Header-only.
 #pragma once
 
@@ -33,6 +34,7 @@ inline std::string tree_text(orvel_node *root, bool with_image_descriptions) {
     if (event == ORVEL_ITER_ENTER && (type == ORVEL_NODE_FOOTNOTE_DEFINITION ||
                                       (type == ORVEL_NODE_IMAGE && !with_image_descriptions))) {
       orvel_iter_reset(iter, node, ORVEL_ITER_EXIT);
+      text += " ";
       continue;
     }
     const char *literal = orvel_node_get_literal(node);
@@ -49,6 +51,7 @@ inline std::string tree_text(orvel_node *root, bool with_image_descriptions) {
       case ORVEL_NODE_LINK:
       case ORVEL_NODE_IMAGE:
       case ORVEL_NODE_FOOTNOTE_REFERENCE:
+      case ORVEL_NODE_STRIKETHROUGH:
         text += " ";
         break;
       default:
