@@ -6,6 +6,8 @@
 // must stay near twice those for n bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -24,6 +26,17 @@ struct cost {
   long allocations;
 };
 
+// A paragraph holding text, as the block parser leaves it.
+orvel_node *new_paragraph(orvel_mem_allocator *mem, const std::string &text) {
+  orvel_node *paragraph = orvel_node_new_with_mem(ORVEL_NODE_PARAGRAPH, mem);
+  paragraph->start_line = 1;
+  paragraph->start_column = 1;
+  paragraph->literal = orvel_slice_copy_out(
+      mem, orvel_slice_make(reinterpret_cast<const unsigned char *>(text.data()), (int32_t)text.size()));
+  paragraph->literal_length = (int32_t)text.size();
+  return paragraph;
+}
+
 // Parses text as the inline content of one paragraph, defining labels
 // r0 .. r(definitions-1) first.
 cost parse_paragraph(const std::string &text, int options, int definitions) {
@@ -38,12 +51,7 @@ cost parse_paragraph(const std::string &text, int options, int definitions) {
                                        (int32_t)destination.size()),
                       orvel_slice_make(nullptr, 0));
   }
-  orvel_node *paragraph = orvel_node_new_with_mem(ORVEL_NODE_PARAGRAPH, mem);
-  paragraph->start_line = 1;
-  paragraph->start_column = 1;
-  paragraph->literal = orvel_slice_copy_out(
-      mem, orvel_slice_make(reinterpret_cast<const unsigned char *>(text.data()), (int32_t)text.size()));
-  paragraph->literal_length = (int32_t)text.size();
+  orvel_node *paragraph = new_paragraph(mem, text);
 
   long before = counting_allocator_stats().allocations;
   inline_scan_state state;
@@ -146,6 +154,80 @@ INSTANTIATE_TEST_SUITE_P(Patterns, HostileInline, ::testing::ValuesIn(hostile_ca
                            for (const char *p = info.param.name; *p != 0; p++) name += (*p == ' ') ? '_' : *p;
                            return name;
                          });
+
+// The most entries the delimiter and bracket stacks hold at once while the
+// text is scanned as one paragraph.
+int deepest_stacks(const std::string &text) {
+  orvel_mem_allocator *mem = counting_allocator();
+  orvel_node *paragraph = new_paragraph(mem, text);
+  orvel_reference_map *map = reference_map_create(mem);
+  inline_scan_state state;
+  setup_inline_scan(&state, mem, paragraph, map);
+  int deepest = 0;
+  while (state.cursor_pos < state.text.length) {
+    parse_next_inline(&state, paragraph, ORVEL_OPT_NONE);
+    int depth = 0;
+    for (emphasis_delimiter *d = state.delimiters; d != nullptr; d = d->older) depth++;
+    for (link_opener *b = state.brackets; b != nullptr; b = b->older) depth++;
+    deepest = std::max(deepest, depth);
+  }
+  finish_inline_scan(&state);
+  mem->release(paragraph->literal);
+  paragraph->literal = nullptr;
+  orvel_node_free(paragraph);
+  reference_map_destroy(map);
+  return deepest;
+}
+
+// Closed emphasis, brackets with no "]" after them, openers with no closer
+// after them and the openers under a finished link leave nothing on the
+// stacks, so such paragraphs hold no entry per pattern.
+TEST(HostileInlineStacks, SettledEntriesDoNotPileUp) {
+  const struct {
+    const char *piece;
+    const char *tail;
+    int deepest;
+  } cases[] = {
+      {"*a* ", "", 1},   {"[", "", 0},         {"![", "", 0},       {"_a ", "", 0},
+      {"*a ", "", 0},    {"[[a](b) ", "", 2},  {"_a ", "b_", 1000}, {"[", "]", 1000},
+  };
+  for (const auto &c : cases) {
+    std::string text = repeat(c.piece, 1000 * strlen(c.piece)) + c.tail;
+    int deepest = deepest_stacks(text);
+    if (c.deepest == 1000) {
+      EXPECT_GE(deepest, 1000) << c.piece << c.tail;  // all may still pair
+    } else {
+      EXPECT_LE(deepest, c.deepest) << c.piece << c.tail;
+    }
+  }
+}
+
+// Emphasis resolved as soon as its closer is read gives what resolving it
+// at the end of the paragraph gives, around brackets that close or not.
+TEST(HostileInlineStacks, EarlyEmphasisAroundBrackets) {
+  const struct {
+    const char *markdown;
+    const char *html;
+  } cases[] = {
+      {"*a [b* c](u)", "<p>*a <a href=\"u\">b* c</a></p>\n"},
+      {"[*a](u) b*", "<p><a href=\"u\">*a</a> b*</p>\n"},
+      {"[[a](b) *c* ]", "<p>[<a href=\"b\">a</a> <em>c</em> ]</p>\n"},
+      {"![[[a](b)](c)", "<p>![[<a href=\"b\">a</a>](c)</p>\n"},
+      {"\\**a*", "<p>*<em>a</em></p>\n"},
+      {"**a \\*b**", "<p><strong>a *b</strong></p>\n"},
+      {"_a [b_](c)_", "<p><em>a <a href=\"c\">b_</a></em></p>\n"},
+      {"*a [b* c] d*", "<p><em>a [b</em> c] d*</p>\n"},
+      {"[x *a* [y](z) b* ]", "<p>[x <em>a</em> <a href=\"z\">y</a> b* ]</p>\n"},
+      {"__a_ b_ c__", "<p><em><em>a</em> b</em> c__</p>\n"},
+      {"[a\n[b\n![c", "<p>[a\n[b\n![c</p>\n"},
+  };
+  for (const auto &c : cases) {
+    char *html = orvel_markdown_to_html(c.markdown, strlen(c.markdown), ORVEL_OPT_NONE);
+    ASSERT_NE(html, nullptr);
+    EXPECT_STREQ(html, c.html) << c.markdown;
+    free(html);
+  }
+}
 
 // A paragraph of a million unmatched "[" and "*" still parses and renders
 // as the same text.

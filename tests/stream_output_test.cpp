@@ -5,6 +5,8 @@
 // pieces fall; a write that fails stops the conversion without leaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,43 @@ TEST(StreamOutput, LongDocumentsInManyPiecesMatch) {
         ASSERT_EQ(streamed(markdown, format, ORVEL_OPT_SMART_PUNCT, width, &calls), expected)
             << "format " << format << ", width " << width;
         EXPECT_GT(calls, 1);
+      }
+    }
+  }
+}
+
+// One long paragraph is written as its inline content settles: the output
+// is the writers' (text nodes still merged as in the whole tree), and
+// HTML and XML need no memory in proportion to the inline tree.
+TEST(StreamOutput, LongParagraphsAreWrittenAsTheyGo) {
+  struct peak_tracking {
+    collected out;
+    size_t peak = 0;
+  };
+  auto track = [](const char *bytes, size_t length, void *context) {
+    peak_tracking *t = static_cast<peak_tracking *>(context);
+    t->peak = std::max(t->peak, counting_allocator_stats().live_bytes);
+    return collect(bytes, length, &t->out);
+  };
+  const char *pieces[] = {"*a* ", "x [a](b) `c` ", "**a** _b_ ![i](j) ", "[a](", "a  \nb *c*\n", "\"q\" 'r' -- . "};
+  for (const char *piece : pieces) {
+    std::string markdown = "# h\n\n" + repeat(piece, 40000 / strlen(piece) + 1) + "tail\n\nnext *p*\n";
+    for (orvel_format format : {ORVEL_FORMAT_HTML, ORVEL_FORMAT_XML}) {
+      for (int options : {ORVEL_OPT_SOURCE_POS, ORVEL_OPT_SMART_PUNCT | ORVEL_OPT_STRIKETHROUGH}) {
+        counting_allocator_reset();
+        orvel_parser *parser = orvel_parser_new_with_mem(options, counting_allocator());
+        orvel_parser_feed(parser, markdown.data(), markdown.size());
+        peak_tracking t;
+        EXPECT_EQ(orvel_parser_finish_to(parser, format, 0, track, &t), 0);
+        orvel_parser_free(parser);
+        EXPECT_EQ(t.out.text, whole_tree(markdown, format, options, 0)) << piece << ", format " << format;
+        // XML writes a run of adjacent text nodes as one element, so a
+        // paragraph of text nodes only (failed brackets, curly quotes) waits
+        // for the end of the run.
+        bool one_text_run = strcmp(piece, "[a](") == 0 || (piece[0] == '"' && (options & ORVEL_OPT_SMART_PUNCT));
+        if (format == ORVEL_FORMAT_HTML || !one_text_run) {
+          EXPECT_LT(t.peak, 12 * markdown.size()) << piece << ", format " << format;
+        }
       }
     }
   }

@@ -52,6 +52,24 @@ static bool has_inline_content(const orvel_node *node) {
   return node->type == ORVEL_NODE_PARAGRAPH || node->type == ORVEL_NODE_HEADING || node->type == ORVEL_NODE_TABLE_CELL;
 }
 
+// Parses the paragraph's inlines, handing its settled children to the
+// pass's settle hook now and then (extended autolinks, which rewrite text
+// after the whole paragraph is parsed, rule this out).
+static void parse_settling(inline_pass *pass, orvel_node *paragraph, int options) {
+  // Steps between calls: settling is worth it only for long paragraphs.
+  const int settle_interval = 64;
+  inline_scan_state *state = &pass->state;
+  int steps = 0;
+  while (state->cursor_pos < state->text.length) {
+    parse_next_inline(state, paragraph, options);
+    if (++steps >= settle_interval && state->delimiters == nullptr && state->brackets == nullptr &&
+        paragraph->first_child != paragraph->last_child) {
+      steps = 0;
+      pass->settle(pass->settle_context, state, paragraph);
+    }
+  }
+}
+
 // One scanner state serves every paragraph and heading, so that what it
 // keeps for reuse (stack entries, node records, buffers) serves the whole
 // document. Each block's adjacent text nodes are merged as soon as its
@@ -75,7 +93,12 @@ void parse_inlines_within(orvel_parser *parser, inline_pass *pass, orvel_node *r
         state->records = &parser->node_records;
         pass->started = true;
       }
-      while (state->cursor_pos < state->text.length) parse_next_inline(state, node, options);
+      if (pass->settle != nullptr && node->parent == parser->document && node->type == ORVEL_NODE_PARAGRAPH &&
+          !(options & ORVEL_OPT_AUTOLINKS)) {
+        parse_settling(pass, node, options);
+      } else {
+        while (state->cursor_pos < state->text.length) parse_next_inline(state, node, options);
+      }
       end_inline_block(state);
       if (options & ORVEL_OPT_AUTOLINKS) link_bare_urls(state, node);
       drop_raw_text(node);

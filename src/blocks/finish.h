@@ -19,6 +19,12 @@ struct inline_pass {
   inline_scan_state state;
   bool started = false;
   footnote_index *footnotes = nullptr;  // set when the document has definitions
+  // When set, called during the inline parsing of a top-level paragraph
+  // whenever no delimiter or bracket is open: every child but the last is
+  // then final (text nodes before the last are not merged yet), and the
+  // callee may write and free them.
+  void (*settle)(void *context, inline_scan_state *state, orvel_node *paragraph) = nullptr;
+  void *settle_context = nullptr;
 };
 // Parses the paragraphs and headings at or below root.
 void parse_inlines_within(orvel_parser *parser, inline_pass *pass, orvel_node *root);

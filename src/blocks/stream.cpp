@@ -35,6 +35,20 @@ bool needs_whole_tree(const document_writer *writer, orvel_node *document, bool 
   return false;
 }
 
+// The pass's settle hook: writes and frees the settled children of a
+// top-level paragraph. XML writes one element per text node, so text
+// before the last child waits while it would still merge with it.
+void settle_paragraph(void *context, inline_scan_state *state, orvel_node *paragraph) {
+  document_writer *writer = static_cast<document_writer *>(context);
+  orvel_node *last = paragraph->last_child;
+  if (writer->format == ORVEL_FORMAT_XML && last->type == ORVEL_NODE_TEXT && last->previous->type == ORVEL_NODE_TEXT) {
+    return;
+  }
+  merge_adjacent_text(state, last);
+  write_paragraph_children(writer, paragraph, last);
+  if (writer->write != nullptr && writer->out->length >= writer->hook->at) hand_on_output(writer);
+}
+
 // Writes the parser's document block by block; frees it and finishes the
 // parser. Returns 0, or the nonzero value of the write that stopped it.
 int stream_document(orvel_parser *parser, document_writer *writer) {
@@ -49,6 +63,10 @@ int stream_document(orvel_parser *parser, document_writer *writer) {
     write_whole_document(writer, document);
   } else {
     begin_document(writer, document);
+    if (writer->format == ORVEL_FORMAT_HTML || writer->format == ORVEL_FORMAT_XML) {
+      pass.settle = settle_paragraph;
+      pass.settle_context = writer;
+    }
     // Written blocks are freed in batches, all but the last one written,
     // which the writer may still look back at.
     int32_t unfreed = 0;

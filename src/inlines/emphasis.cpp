@@ -38,12 +38,11 @@ static inline bool is_flanking_punctuation(int32_t c) {
   return is_unicode_punctuation(c);
 }
 
-// Reads the run at cursor_pos, advancing past it, and decides from the
-// characters around it whether it may open or close.
-delimiter_run classify_delimiter_run(inline_scan_state *state) {
+// Decides from the characters around the run text[start..end) whether it
+// may open or close.
+delimiter_run classify_run(inline_scan_state *state, int32_t start, int32_t end) {
   const unsigned char *text = state->text.bytes;
   int32_t length = state->text.length;
-  int32_t start = state->cursor_pos;
   unsigned char c = text[start];
 
   // The start and end of the text count as line ends. Ill-formed bytes
@@ -58,13 +57,6 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
     state->work_steps += start - lead;
     if (utf8_read_code_point(text + lead, start - lead, &before) != start - lead) before = 0xFFFD;
   }
-
-  int32_t end = start + 1;
-  if (c == '*' || c == '_' || c == '~') {
-    while (end < length && text[end] == c) end++;
-  }
-  state->cursor_pos = end;
-  state->work_steps += end - start;
 
   int32_t after = 0x0A;
   if (end < length && text[end] < 0x80) {
@@ -94,6 +86,49 @@ delimiter_run classify_delimiter_run(inline_scan_state *state) {
     run.may_close = run.right_flanking;
   }
   return run;
+}
+
+// Reads the run at cursor_pos, advancing past it.
+delimiter_run classify_delimiter_run(inline_scan_state *state) {
+  const unsigned char *text = state->text.bytes;
+  int32_t length = state->text.length;
+  int32_t start = state->cursor_pos;
+  unsigned char c = text[start];
+  int32_t end = start + 1;
+  if (c == '*' || c == '_' || c == '~') {
+    while (end < length && text[end] == c) end++;
+  }
+  state->cursor_pos = end;
+  state->work_steps += end - start;
+  return classify_run(state, start, end);
+}
+
+// The end of the block's last run of c that might close, or -1. Runs are
+// read from the raw text, so bytes inside code spans or destinations count
+// too, and a run after a backslash counts whatever it is (the escape takes
+// its first byte): the answer may be later than the real one, never earlier.
+int32_t find_last_closer_end(inline_scan_state *state, unsigned char c) {
+  const unsigned char *text = state->text.bytes;
+  int32_t limit = state->text.length;
+  while (limit > 0) {
+    const void *hit = memrchr(text, c, static_cast<size_t>(limit));
+    if (hit == nullptr) break;
+    int32_t end = static_cast<int32_t>(static_cast<const unsigned char *>(hit) - text) + 1;
+    int32_t pos = end - 1;
+    while (pos > 0 && text[pos - 1] == c) pos--;
+    state->work_steps += end - pos + 1;
+    if ((pos > 0 && text[pos - 1] == '\\') || classify_run(state, pos, end).may_close) return end;
+    limit = pos;
+  }
+  return -1;
+}
+
+// Whether an opener run of c starting at start can never be closed: no run
+// after it might close.
+bool never_closed(inline_scan_state *state, unsigned char c, int32_t start) {
+  int32_t &last = state->last_closer_end[c == '_' ? 1 : 0];
+  if (last == -2) last = find_last_closer_end(state, c);
+  return last <= start;
 }
 
 int kind_slot(unsigned char c) {
@@ -236,12 +271,18 @@ orvel_node *on_delimiter_run(inline_scan_state *state, int options) {
   int32_t last = state->cursor_pos - 1;
   // A run that can neither open nor close stays text for good, as do
   // tilde runs longer than two.
-  if (!(run.may_open || run.may_close) || (is_quote && !smart) || (c == '~' && length > 2)) {
+  if (!(run.may_open || run.may_close) || (is_quote && !smart) || (c == '~' && length > 2) ||
+      (!run.may_close && (c == '*' || c == '_') && never_closed(state, c, start))) {
     return append_plain_text(state, start, last, bytes, length);
   }
   orvel_node *node = new_text_inline(state, start, last, bytes, length);
+  flush_plain_text(state);
+  link_last_child(state->block, node);
   stack_delimiter(state, node, c, run);
-  return node;
+  // Outside brackets a closer needs nothing that follows it: resolving it
+  // now keeps the stack down to the openers still waiting.
+  if (run.may_close && state->brackets == nullptr) resolve_pending_emphasis(state);
+  return nullptr;
 }
 
 void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry) {
@@ -261,16 +302,11 @@ void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry) {
   state->spare_delimiters = entry;
 }
 
-void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
-  int32_t opener_floor[17];
-  for (int32_t &floor : opener_floor) floor = bottom;
+namespace {
 
-  emphasis_delimiter *closer = nullptr;
-  for (emphasis_delimiter *d = state->delimiters; d != nullptr && d->after_pos >= bottom; d = d->older) {
-    closer = d;
-    state->work_steps++;
-  }
-
+// Resolves closer and every closer pushed after it, searching openers of
+// each class down to its floor.
+void resolve_closers(inline_scan_state *state, emphasis_delimiter *closer, int32_t *opener_floor) {
   while (closer != nullptr) {
     if (!closer->may_close) {
       closer = closer->newer;
@@ -306,10 +342,32 @@ void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
     }
     closer = next;
   }
+}
 
+// The oldest entry pushed after position bottom, or NULL.
+emphasis_delimiter *oldest_after(inline_scan_state *state, int32_t bottom) {
+  emphasis_delimiter *oldest = nullptr;
+  for (emphasis_delimiter *d = state->delimiters; d != nullptr && d->after_pos > bottom; d = d->older) {
+    oldest = d;
+    state->work_steps++;
+  }
+  return oldest;
+}
+
+}  // namespace
+
+void resolve_emphasis(inline_scan_state *state, int32_t bottom) {
+  int32_t opener_floor[17];
+  for (int32_t &floor : opener_floor) floor = bottom;
+  resolve_closers(state, oldest_after(state, bottom - 1), opener_floor);
   while (state->delimiters != nullptr && state->delimiters->after_pos >= bottom) {
     drop_delimiter(state, state->delimiters);
   }
+}
+
+void resolve_pending_emphasis(inline_scan_state *state) {
+  resolve_closers(state, oldest_after(state, state->resolved_pos), state->opener_floors);
+  state->resolved_pos = state->cursor_pos;
 }
 
 }  // namespace orvel

@@ -70,13 +70,14 @@ static orvel_node *merge_text_run(inline_scan_state *state, orvel_node *first, o
   return joined;
 }
 
-void merge_adjacent_text(inline_scan_state *state) {
+void merge_adjacent_text(inline_scan_state *state, orvel_node *stop) {
   orvel_node *block = state->block;
   orvel_node *node = block->first_child;
-  while (node != nullptr) {
-    if (node->type == ORVEL_NODE_TEXT && node->next != nullptr && node->next->type == ORVEL_NODE_TEXT) {
+  while (node != nullptr && node != stop) {
+    if (node->type == ORVEL_NODE_TEXT && node->next != nullptr && node->next != stop &&
+        node->next->type == ORVEL_NODE_TEXT) {
       orvel_node *last = node->next;
-      while (last->next != nullptr && last->next->type == ORVEL_NODE_TEXT) last = last->next;
+      while (last->next != nullptr && last->next != stop && last->next->type == ORVEL_NODE_TEXT) last = last->next;
       node = merge_text_run(state, node, last);
     }
     if (node->first_child != nullptr) {

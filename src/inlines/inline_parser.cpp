@@ -68,6 +68,11 @@ void begin_inline_block(inline_scan_state *state, orvel_node *block) {
   state->base_column = block->start_column - 1 + block->content_offset;
   state->line_offset = 0;
   state->active_link_openers = 0;
+  state->image_openers = 0;
+  state->last_close_bracket = -2;  // not looked for yet
+  state->last_closer_end[0] = state->last_closer_end[1] = -2;
+  state->resolved_pos = -1;
+  for (int32_t &floor : state->opener_floors) floor = 0;
   // Only the entries a scan wrote are cleared, not the whole array.
   memset(state->backtick_run_ends, 0, sizeof(int32_t) * (size_t)(state->longest_backtick_run + 1));
   state->longest_backtick_run = 0;
@@ -80,10 +85,10 @@ void begin_inline_block(inline_scan_state *state, orvel_node *block) {
 
 void end_inline_block(inline_scan_state *state) {
   flush_plain_text(state);
-  resolve_emphasis(state, 0);
+  resolve_pending_emphasis(state);
   while (state->delimiters != nullptr) drop_delimiter(state, state->delimiters);
   while (state->brackets != nullptr) discard_link_bracket(state);
-  merge_adjacent_text(state);
+  merge_adjacent_text(state, nullptr);
 }
 
 void release_inline_scan(inline_scan_state *state) {

@@ -77,6 +77,20 @@ struct inline_scan_state {
   // Active link openers ("[", not "![") on the bracket stack; when none is
   // left, a new link need not walk the stack to deactivate openers.
   int32_t active_link_openers;
+  int32_t image_openers;  // "![" entries on the bracket stack
+  // Position of the block's last "]" (-1: none), found at the first "[":
+  // a bracket after it can never close and is plain text.
+  int32_t last_close_bracket;
+  // Per delimiter byte ('*', '_'): the end of the block's last run that
+  // might close (-1: none), found at the first opener that cannot close.
+  // An opener after it can never pair and is plain text.
+  int32_t last_closer_end[2];
+  // Closers are resolved as soon as one is pushed while no bracket is open:
+  // those before resolved_pos are done. opener_floors holds, per class of
+  // closer, the position below which no opener matches that class; it stays
+  // valid for the whole block since later work only removes openers.
+  int32_t resolved_pos;
+  int32_t opener_floors[17];
   // Released entries kept for reuse (chained through `older`), so that a
   // text full of delimiters does not allocate an entry for each one. They
   // are kept from one block to the next, like everything below that is
@@ -134,8 +148,8 @@ orvel_node *new_inline_node(inline_scan_state *state, uint16_t type, const unsig
 // reuse.
 void recycle_inline_node(inline_scan_state *state, orvel_node *node);
 // Merges each run of adjacent text nodes in the block's inline content
-// into one node.
-void merge_adjacent_text(inline_scan_state *state);
+// before stop (NULL: all of it) into one node.
+void merge_adjacent_text(inline_scan_state *state, orvel_node *stop);
 orvel_node *new_text_inline(inline_scan_state *state, int32_t a, int32_t b, const unsigned char *bytes,
                             int32_t length);
 orvel_node *new_text_inline_taking(inline_scan_state *state, int32_t a, int32_t b, orvel_strbuf *buffer);
@@ -181,7 +195,12 @@ void account_embedded_line_feeds(inline_scan_state *state, orvel_node *node, int
                                  int options);
 
 // Emphasis.
+// Resolves the closers pushed after bottom (a link's content) against
+// openers after bottom, then drops every entry after bottom.
 void resolve_emphasis(inline_scan_state *state, int32_t bottom);
+// Resolves the closers pushed since the last call, keeping unmatched
+// openers on the stack. Only valid while no bracket is open below them.
+void resolve_pending_emphasis(inline_scan_state *state);
 void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry);
 void discard_link_bracket(inline_scan_state *state);
 

@@ -10,10 +10,23 @@ namespace orvel {
 
 static const unsigned char open_bracket_text[] = "![";
 
+// Where the block's last "]" is, or -1.
+static int32_t find_last_close_bracket(inline_scan_state *state) {
+  const unsigned char *text = state->text.bytes;
+  state->work_steps++;
+  const void *last = memrchr(text, ']', static_cast<size_t>(state->text.length));
+  return last != nullptr ? static_cast<int32_t>(static_cast<const unsigned char *>(last) - text) : -1;
+}
+
 orvel_node *on_open_bracket(inline_scan_state *state, bool is_image) {
   int32_t start = state->cursor_pos;
   int32_t width = is_image ? 2 : 1;
   state->cursor_pos += width;
+  if (state->last_close_bracket == -2) state->last_close_bracket = find_last_close_bracket(state);
+  // With no "]" after it, the bracket never closes: it is text like any other.
+  if (state->last_close_bracket < start) {
+    return append_plain_text(state, start, state->cursor_pos - 1, open_bracket_text + (is_image ? 0 : 1), width);
+  }
   orvel_node *node = new_text_inline(state, start, state->cursor_pos - 1, open_bracket_text + (is_image ? 0 : 1), width);
 
   link_opener *entry = state->spare_brackets;
@@ -30,13 +43,21 @@ orvel_node *on_open_bracket(inline_scan_state *state, bool is_image) {
   entry->older = state->brackets;
   if (state->brackets != nullptr) state->brackets->has_later_opener = true;
   state->brackets = entry;
-  if (!is_image) state->active_link_openers++;
+  if (is_image) {
+    state->image_openers++;
+  } else {
+    state->active_link_openers++;
+  }
   return node;
 }
 
 void discard_link_bracket(inline_scan_state *state) {
   link_opener *top = state->brackets;
-  if (!top->is_image && top->is_active) state->active_link_openers--;
+  if (top->is_image) {
+    state->image_openers--;
+  } else if (top->is_active) {
+    state->active_link_openers--;
+  }
   state->brackets = top->older;
   top->older = state->spare_brackets;
   state->spare_brackets = top;
@@ -154,6 +175,11 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
       if (!below->is_active) break;
       below->is_active = false;
       state->active_link_openers--;
+    }
+    // Left with inactive link openers only, the stack is inert: a "]" that
+    // met one would be text, as it is with no opener at all.
+    if (state->active_link_openers == 0 && state->image_openers == 0) {
+      while (state->brackets != nullptr) discard_link_bracket(state);
     }
   }
   return nullptr;

@@ -21,6 +21,7 @@ bool setup_document_writer(document_writer *writer, orvel_format format, orvel_n
   writer->hand_on_size = 0;
   writer->hook = nullptr;
   writer->width = width;
+  writer->open_paragraph = nullptr;
   switch (format) {
     case ORVEL_FORMAT_HTML:
       setup_html_writer(&writer->html, allocator, document, options, reserve);
@@ -64,38 +65,84 @@ void begin_document(document_writer *writer, orvel_node *document) {
   }
 }
 
+namespace {
+
+// The XML writer's events, within root.
+void write_xml_subtree(document_writer *writer, orvel_node *root) {
+  orvel_node *node = root;
+  orvel_event_type event = ORVEL_ITER_ENTER;
+  for (;;) {
+    if (event == ORVEL_ITER_ENTER) {
+      append_element_start(&writer->xml, node, &writer->xml_indentation, writer->options);
+      if (!node_type_is_leaf(node->type) && node->first_child != nullptr) {
+        node = node->first_child;
+        continue;
+      }
+      if (!node_type_is_leaf(node->type)) append_element_end(&writer->xml, node, &writer->xml_indentation);
+    } else {
+      append_element_end(&writer->xml, node, &writer->xml_indentation);
+    }
+    check_output_hook(&writer->xml_full, &writer->xml);
+    if (node == root) break;
+    if (node->next != nullptr) {
+      node = node->next;
+      event = ORVEL_ITER_ENTER;
+    } else {
+      node = node->parent;
+      event = ORVEL_ITER_EXIT;
+    }
+  }
+}
+
+void write_subtree(document_writer *writer, orvel_node *root) {
+  if (writer->format == ORVEL_FORMAT_HTML) {
+    write_html_subtree(&writer->html, root);
+  } else {
+    write_xml_subtree(writer, root);
+  }
+}
+
+// Writes the start (enter) or the end of a paragraph without its children.
+void write_paragraph_edge(document_writer *writer, orvel_node *paragraph, orvel_event_type event) {
+  if (writer->format == ORVEL_FORMAT_HTML) {
+    write_html_event(&writer->html, paragraph, event);
+  } else if (event == ORVEL_ITER_ENTER) {
+    append_element_start(&writer->xml, paragraph, &writer->xml_indentation, writer->options);
+  } else {
+    append_element_end(&writer->xml, paragraph, &writer->xml_indentation);
+    check_output_hook(&writer->xml_full, &writer->xml);
+  }
+}
+
+}  // namespace
+
+void write_paragraph_children(document_writer *writer, orvel_node *paragraph, orvel_node *stop) {
+  if (writer->open_paragraph != paragraph) {
+    write_paragraph_edge(writer, paragraph, ORVEL_ITER_ENTER);
+    writer->open_paragraph = paragraph;
+  }
+  while (paragraph->first_child != stop && writer->stop == 0) {
+    orvel_node *child = paragraph->first_child;
+    write_subtree(writer, child);
+    orvel_node_free(child);
+  }
+}
+
 void write_top_level_block(document_writer *writer, orvel_node *block) {
+  if (block == writer->open_paragraph) {
+    // The children are kept: the XML end tag depends on there being any.
+    for (orvel_node *child = block->first_child; child != nullptr; child = child->next) write_subtree(writer, child);
+    write_paragraph_edge(writer, block, ORVEL_ITER_EXIT);
+    writer->open_paragraph = nullptr;
+    return;
+  }
   switch (writer->format) {
     case ORVEL_FORMAT_HTML:
       write_html_subtree(&writer->html, block);
       break;
-    case ORVEL_FORMAT_XML: {
-      // The XML writer's events, within the block.
-      orvel_node *node = block;
-      orvel_event_type event = ORVEL_ITER_ENTER;
-      for (;;) {
-        if (event == ORVEL_ITER_ENTER) {
-          append_element_start(&writer->xml, node, &writer->xml_indentation, writer->options);
-          if (!node_type_is_leaf(node->type) && node->first_child != nullptr) {
-            node = node->first_child;
-            continue;
-          }
-          if (!node_type_is_leaf(node->type)) append_element_end(&writer->xml, node, &writer->xml_indentation);
-        } else {
-          append_element_end(&writer->xml, node, &writer->xml_indentation);
-        }
-        check_output_hook(&writer->xml_full, &writer->xml);
-        if (node == block) break;
-        if (node->next != nullptr) {
-          node = node->next;
-          event = ORVEL_ITER_ENTER;
-        } else {
-          node = node->parent;
-          event = ORVEL_ITER_EXIT;
-        }
-      }
+    case ORVEL_FORMAT_XML:
+      write_xml_subtree(writer, block);
       break;
-    }
     default:
       if (!writer->skip_blocks) render_text_subtree(&writer->text.renderer, block);
       break;

@@ -33,6 +33,8 @@ struct document_writer {
   int32_t hand_on_size;
   output_hook *hook;  // the writer's
   int32_t width;
+  // A top-level paragraph whose start and first children are written.
+  orvel_node *open_paragraph;
 };
 
 // Sets up the writer of format for document (whose blocks come later);
@@ -47,6 +49,10 @@ void hand_on_output(document_writer *writer);
 
 void begin_document(document_writer *writer, orvel_node *document);
 void write_top_level_block(document_writer *writer, orvel_node *block);
+// HTML and XML only: writes the top-level paragraph's children before stop
+// (its start first, if not written yet) and frees them; write_top_level_block
+// then writes the rest of it.
+void write_paragraph_children(document_writer *writer, orvel_node *paragraph, orvel_node *stop);
 void end_document(document_writer *writer, orvel_node *document);
 // Writes the complete document with the whole-tree writer instead, all
 // output final at once.

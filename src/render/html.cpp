@@ -120,7 +120,9 @@ void write_alt_text(html_writer *w, const orvel_node *node, orvel_event_type eve
   }
 }
 
-void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
+// Kept inline in the subtree walk, its hot caller, though the paragraph
+// events of streamed output call it too.
+[[gnu::always_inline]] inline void write_node(html_writer *w, orvel_node *node, orvel_event_type event) {
   orvel_strbuf *out = &w->out;
   const bool entering = event == ORVEL_ITER_ENTER;
   const int options = w->options;
@@ -351,6 +353,11 @@ void setup_html_writer(html_writer *w, orvel_mem_allocator *allocator, orvel_nod
 void release_html_writer(html_writer *w) {
   footnote_index_release(&w->footnotes);
   orvel_strbuf_release(&w->out);
+}
+
+void write_html_event(html_writer *w, orvel_node *node, orvel_event_type event) {
+  write_node(w, node, event);
+  check_output_hook(&w->full, &w->out);
 }
 
 // Walks the tree depth-first with the walker's order of events (a leaf

@@ -32,5 +32,9 @@ void release_html_writer(html_writer *w);
 // Appends the HTML of root and everything below it to w->out. A document
 // may be written a top-level block at a time, in order, with one writer.
 void write_html_subtree(html_writer *w, orvel_node *root);
+// Appends what entering or leaving node writes, without its children: a
+// top-level paragraph may be written as its start, its children in
+// pieces, and its end.
+void write_html_event(html_writer *w, orvel_node *node, orvel_event_type event);
 
 }  // namespace orvel
