@@ -253,6 +253,9 @@ expect "standalone man page" '.TH "A \(dqq\(dq \e \-x" 3p
 T
 .PP
 text' -s -t man --title 'A "q" \ -x' --section 3p
+printf '| a |\n|---|\n| b |\n' >"$WORK/in"
+"$ORVEL" -s -t man --tables --title T <"$WORK/in" >"$WORK/out"
+ok "standalone man page with tables names tbl first" test "$(head -n 1 "$WORK/out")" = "'\\\" t"
 
 if command -v groff >/dev/null 2>&1; then
   cat >"$WORK/man.md" <<'MARKDOWN'

@@ -176,8 +176,13 @@ standalone_frame make_standalone_frame(orvel_node *document, const cli_options &
       return {html_head(document_title(document, options, input_name), options), "</body>\n</html>\n"};
     case output_format::latex:
       return {latex_head(document_title(document, options, input_name)), "\\end{document}\n"};
-    case output_format::man:
-      return {".TH " + man_argument(document_title(document, options, input_name)) + " " + options.man_section + "\n", ""};
+    case output_format::man: {
+      // man runs the preprocessors that the page's first line names, so
+      // with tables on the page names tbl before its title.
+      std::string head = (options.parser_options & ORVEL_OPT_TABLES) ? "'\\\" t\n" : "";
+      head += ".TH " + man_argument(document_title(document, options, input_name)) + " " + options.man_section + "\n";
+      return {head, ""};
+    }
     case output_format::xml:
     case output_format::commonmark: break;
   }
