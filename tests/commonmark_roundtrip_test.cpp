@@ -12,6 +12,7 @@
 #include "support/examples.h"
 #include "support/gfm_documents.h"
 #include "support/gfm_examples.h"
+#include "support/roundtrip_property.h"
 #include "support/validated_utf8.h"
 
 using namespace orvel;
@@ -120,7 +121,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[w]: x\n<e>",
       "[o]:\"\n    <SCRIPT>",
       "[f]:>\n<h> \n<",
-      "-\n  \t<!A",
+      "-\n  \t<!A\nm",
       "> [w]: x\n> <!-- a --> b\n> c",
       "- a\n  1. [w]: x\n  2. b",
       "* '\n  - [o]: d\n* c",
@@ -152,11 +153,51 @@ TEST(CommonMarkRoundTrip, DeepContainersStayLinear) {
     std::string written = to_commonmark(markdown, 0);
     EXPECT_LT(written.size(), 4 * markdown.size()) << marker;
   }
+  // The lines of a setext heading are lazy too; only its underline needs
+  // the prefix.
+  std::string quotes(depth, '>');
+  std::string heading = quotes + " a";
+  for (int i = 0; i < depth; i++) heading += "\nb";
+  heading += "\n" + quotes + " ===\n";
+  EXPECT_LT(to_commonmark(heading, 0).size(), 4 * heading.size());
   std::string small;
   for (int i = 0; i < 50; i++) small += "> - ";
   small += "a\nb\nc\n";
   EXPECT_EQ(to_html(to_commonmark(small, 0)), to_html(small));
   EXPECT_EQ(to_html(to_commonmark(small, 3), 3), to_html(small, 3));
+}
+
+orvel_node *node_with(orvel_node_type type, std::initializer_list<orvel_node *> children, const char *literal = nullptr) {
+  orvel_node *node = orvel_node_new(type);
+  if (literal) orvel_node_set_literal(node, literal);
+  for (orvel_node *child : children) orvel_node_append_child(node, child);
+  return node;
+}
+
+// Trees that parsing never gives but the tree API can build, which no
+// CommonMark text expresses: the check names them, and the output still
+// adds no markup when it is read back.
+TEST(CommonMarkRoundTrip, InexpressibleTreesAreNamed) {
+  orvel_node *heading = node_with(ORVEL_NODE_HEADING, {node_with(ORVEL_NODE_TEXT, {}, "a"),
+                                                       node_with(ORVEL_NODE_SOFTBREAK, {}),
+                                                       node_with(ORVEL_NODE_TEXT, {}, "<b>")});
+  orvel_node_set_heading_level(heading, 3);
+  orvel_node *list = node_with(ORVEL_NODE_LIST, {node_with(ORVEL_NODE_ITEM, {})});
+  orvel_node *outer = node_with(
+      ORVEL_NODE_LIST, {node_with(ORVEL_NODE_ITEM, {node_with(ORVEL_NODE_PARAGRAPH, {node_with(ORVEL_NODE_TEXT, {}, "a")}),
+                                                    list,
+                                                    node_with(ORVEL_NODE_PARAGRAPH, {node_with(ORVEL_NODE_TEXT, {}, "<i>")})})});
+  orvel_node_set_list_tight(outer, 1);
+  for (orvel_node *block : {heading, outer}) {
+    orvel_node *document = node_with(ORVEL_NODE_DOCUMENT, {block});
+    EXPECT_NE(roundtrip::named_exception(document), nullptr);
+    std::string written = roundtrip::take(orvel_render_commonmark(document, options, 0));
+    orvel_node *again = orvel_parse_document(written.data(), written.size(), options);
+    roundtrip::markup_count count = roundtrip::count_markup(again);
+    EXPECT_EQ(count.links + count.images + count.raw_html, 0) << written;
+    orvel_node_free(again);
+    orvel_node_free(document);
+  }
 }
 
 // Ill-formed UTF-8 in the tree is written as U+FFFD and the text after it

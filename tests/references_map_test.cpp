@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 #include <string>
 
 #include "core/memory.h"
@@ -28,6 +29,17 @@ std::string owned(unsigned char *s) {
 }
 
 std::string key_of(const std::string &label) { return owned(fold_label_key(&default_mem_allocator, slice_of(label))); }
+
+// The cleaned destination and title of raw; "(null)" for no title.
+std::pair<std::string, std::string> tidied(const std::string &raw) {
+  orvel_strbuf buf;
+  orvel_strbuf_setup(&default_mem_allocator, &buf, 0);
+  tidy_link_destination_into(&buf, slice_of(raw));
+  std::string destination(reinterpret_cast<char *>(buf.bytes), buf.length);
+  std::string title = tidy_link_title_into(&buf, slice_of(raw)) ? std::string(reinterpret_cast<char *>(buf.bytes), buf.length) : "(null)";
+  orvel_strbuf_release(&buf);
+  return {destination, title};
+}
 
 TEST(LabelKey, Normalization) {
   const struct {
@@ -80,8 +92,7 @@ TEST(LinkText, DestinationAndTitleCleaning) {
       {"a\\", "a\\", "a\\"},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(owned(tidy_link_destination(&default_mem_allocator, slice_of(c.raw))), c.destination) << c.raw;
-    EXPECT_EQ(owned(tidy_link_title(&default_mem_allocator, slice_of(c.raw))), c.title) << c.raw;
+    EXPECT_EQ(tidied(c.raw), std::make_pair(c.destination, c.title)) << c.raw;
   }
 }
 
@@ -114,7 +125,7 @@ TEST_F(ReferenceMap, LookupByNormalizedLabel) {
   add("a", "/first");
   add("A", "/second");
   add(" \t", "/never");  // normalizes to nothing: not entered
-  EXPECT_EQ(map->entry_count, 4u);
+  EXPECT_EQ(map->entry_count, 3u);  // a label defined again is dropped when added
   const struct {
     std::string label;
     std::string found;
@@ -123,7 +134,6 @@ TEST_F(ReferenceMap, LookupByNormalizedLabel) {
       {"SS", "/ss"}, {"ss", "/ss"}, {"a", "/first"}, {"A", "/first"}, {"", "-"}, {" ", "-"},
   };
   for (const auto &c : cases) EXPECT_EQ(find(c.label), c.found) << c.label;
-  EXPECT_EQ(map->entry_count, 3u);  // duplicates dropped once sorted
 }
 
 TEST_F(ReferenceMap, LabelLengthCap) {

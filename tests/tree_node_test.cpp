@@ -169,6 +169,38 @@ TEST(NodeAccessors, StringFields) {
   EXPECT_ALL_BLOCKS_RETURNED();
 }
 
+// Parsed links keep their url and title beside the record: replacing one,
+// also from the other's storage, and freeing the link apart from its
+// document must still work and return every block.
+TEST(NodeAccessors, ParsedLinkStringsCanBeReplaced) {
+  counting_allocator_reset();
+  orvel_parser *parser = orvel_parser_new_with_mem(ORVEL_OPT_NONE, counting_allocator());
+  const std::string text = "[a](/u 't') ![b][r]\n\n[r]: /img\n";
+  orvel_parser_feed(parser, text.data(), text.size());
+  orvel_node *document = orvel_parser_finish(parser);
+  orvel_parser_free(parser);
+  orvel_node *link = orvel_node_first_child(orvel_node_first_child(document));
+  orvel_node *image = orvel_node_next(orvel_node_next(link));
+  ASSERT_EQ(orvel_node_get_type(link), ORVEL_NODE_LINK);
+  ASSERT_EQ(orvel_node_get_type(image), ORVEL_NODE_IMAGE);
+
+  EXPECT_EQ(orvel_node_set_title(link, orvel_node_get_url(link)), 1);
+  EXPECT_STREQ(orvel_node_get_title(link), "/u");
+  EXPECT_EQ(orvel_node_set_url(link, orvel_node_get_title(link)), 1);
+  EXPECT_EQ(orvel_node_set_url(link, "/v"), 1);
+  EXPECT_STREQ(orvel_node_get_url(link), "/v");
+  EXPECT_STREQ(orvel_node_get_title(link), "/u");
+  EXPECT_EQ(orvel_node_set_title(image, "t2"), 1);
+  EXPECT_STREQ(orvel_node_get_url(image), "/img");
+  EXPECT_STREQ(orvel_node_get_title(image), "t2");
+
+  orvel_node_unlink(link);
+  orvel_node_free(document);
+  EXPECT_STREQ(orvel_node_get_url(link), "/v");
+  orvel_node_free(link);
+  EXPECT_ALL_BLOCKS_RETURNED();
+}
+
 TEST(NodeAccessors, LiteralLengthFollowsSetter) {
   orvel_node *code = orvel_node_new(ORVEL_NODE_CODE);
   orvel_node_set_literal(code, "abc");

@@ -483,6 +483,7 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
   parser->nonblank_col = 0;
   parser->break_scan_floor = 0;
   parser->indent_cols = 0;
+  parser->located_pos = -1;
   parser->line_is_blank = false;
   parser->tab_split = false;
   parser->line_counter = saturating_add(parser->line_counter, 1);

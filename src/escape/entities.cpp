@@ -125,12 +125,31 @@ void append_unescaped(orvel_strbuf *dest, const unsigned char *text, int32_t siz
   if (!unescape_references(dest, text, size)) orvel_strbuf_append(dest, text, size);
 }
 
+// The first backslash or ampersand at or after q, or end. Eight bytes are
+// tested at a time with the zero-byte test on the word XORed with each (it
+// may flag bytes above a real hit, which only ends the fast loop).
+static const unsigned char *find_escape_or_reference(const unsigned char *q, const unsigned char *end) {
+  const uint64_t ones = 0x0101010101010101ull;
+  while (end - q >= 8) {
+    uint64_t word;
+    memcpy(&word, q, 8);
+    uint64_t backslash = word ^ (ones * '\\');
+    uint64_t ampersand = word ^ (ones * '&');
+    if ((((backslash - ones) & ~backslash) | ((ampersand - ones) & ~ampersand)) & (ones * 0x80)) break;
+    q += 8;
+  }
+  while (q < end && *q != '\\' && *q != '&') q++;
+  return q;
+}
+
 void append_escapes_decoded(orvel_strbuf *dest, const unsigned char *text, int32_t size) {
   if (size <= 0) return;
   const unsigned char *end = text + size;
   const unsigned char *p = text;  // start of the bytes not yet appended
   const unsigned char *q = text;
   while (q < end) {
+    q = find_escape_or_reference(q, end);
+    if (q == end) break;
     unsigned char c = *q;
     if (c == '\\' && q + 1 < end && ascii_is_punct((char)q[1])) {
       orvel_strbuf_append(dest, p, (int32_t)(q - p));

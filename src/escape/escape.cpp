@@ -129,6 +129,13 @@ static void escape_url_runs(orvel_strbuf *buffer, const unsigned char *bytes, in
   int32_t i = 0;
   while (i < length) {
     int32_t run_start = i;
+    // URLs are mostly safe bytes: eight lookups and one test per step.
+    while (i + 8 <= length &&
+           (url_safe_bytes[bytes[i]] & url_safe_bytes[bytes[i + 1]] & url_safe_bytes[bytes[i + 2]] &
+            url_safe_bytes[bytes[i + 3]] & url_safe_bytes[bytes[i + 4]] & url_safe_bytes[bytes[i + 5]] &
+            url_safe_bytes[bytes[i + 6]] & url_safe_bytes[bytes[i + 7]])) {
+      i += 8;
+    }
     while (i < length && url_safe_bytes[bytes[i]]) i++;
     orvel_strbuf_put(buffer, bytes + run_start, i - run_start);
     if (i == length) break;

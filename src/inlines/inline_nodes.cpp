@@ -23,7 +23,7 @@ orvel_node *new_inline_node(inline_scan_state *state, uint16_t type, const unsig
   state->spare_nodes = node->next;
   // The record keeps its place in its slab.
   uint16_t slab_offset = node->slab_offset;
-  memset(node, 0, sizeof(orvel_node));
+  clear_node_record(node);
   node->allocator = state->allocator;
   node->slab_offset = slab_offset;
   node->type = type;

@@ -117,10 +117,9 @@ static bool find_link_reference(inline_scan_state *state, const link_opener *ope
   orvel_reference *reference = reference_map_find(state->reference_map, label);
   if (reference == nullptr) return false;
   target->url = reference->destination;
-  target->url_length = (int32_t)strlen(reinterpret_cast<const char *>(reference->destination));
+  target->url_length = reference->destination_length;
   target->title = reference->link_title;
-  target->title_length =
-      reference->link_title != nullptr ? (int32_t)strlen(reinterpret_cast<const char *>(reference->link_title)) : 0;
+  target->title_length = reference->title_length;
   return true;
 }
 
@@ -150,13 +149,8 @@ orvel_node *on_close_bracket(inline_scan_state *state, orvel_node *block) {
   }
 
   bool is_image = opener->is_image;
-  orvel_node *link = new_inline_node(state, is_image ? ORVEL_NODE_IMAGE : ORVEL_NODE_LINK, nullptr, 0);
-  // Exact-size copies: link records stay the size of every other inline
-  // node, which the allocator serves fastest.
-  link->as.link.url = orvel_slice_copy_out(state->allocator, orvel_slice_make(target.url, target.url_length));
-  if (target.title != nullptr) {
-    link->as.link.title = orvel_slice_copy_out(state->allocator, orvel_slice_make(target.title, target.title_length));
-  }
+  orvel_node *link = node_new_link(state->records, is_image ? ORVEL_NODE_IMAGE : ORVEL_NODE_LINK, target.url,
+                                    target.url_length, target.title, target.title_length);
   link->start_line = opener->text_node->start_line;
   link->end_line = state->current_line;
   link->start_column = opener->text_node->start_column;

@@ -34,13 +34,6 @@ void tidy_link_destination_into(orvel_strbuf *url, orvel_slice raw) {
   append_escapes_decoded(url, raw.bytes, raw.length);
 }
 
-unsigned char *tidy_link_destination(orvel_mem_allocator *allocator, orvel_slice raw) {
-  orvel_strbuf url;
-  orvel_strbuf_setup(allocator, &url, 0);
-  tidy_link_destination_into(&url, raw);
-  return orvel_strbuf_take(&url);
-}
-
 static bool is_title_delimiter_pair(unsigned char first, unsigned char last) {
   return (first == '"' && last == '"') || (first == '\'' && last == '\'') || (first == '(' && last == ')');
 }
@@ -54,13 +47,6 @@ bool tidy_link_title_into(orvel_strbuf *title, orvel_slice raw) {
   }
   append_escapes_decoded(title, raw.bytes, raw.length);
   return true;
-}
-
-unsigned char *tidy_link_title(orvel_mem_allocator *allocator, orvel_slice raw) {
-  orvel_strbuf title;
-  orvel_strbuf_setup(allocator, &title, 0);
-  if (!tidy_link_title_into(&title, raw)) return nullptr;
-  return orvel_strbuf_take(&title);
 }
 
 }  // namespace orvel

@@ -17,23 +17,34 @@ namespace orvel {
 // Deepest parenthesis nesting accepted in a bare link destination.
 #define MAX_LINK_DESTINATION_PARENS 32
 
+// One definition, held in a single block: the record, then its key,
+// destination and title strings, each NUL-terminated.
 struct orvel_reference {
   orvel_reference *chain;        // the reference added just before this one
   unsigned char *label_key;      // normalized label, never empty
   unsigned char *destination;    // cleaned, never NULL, possibly empty
   unsigned char *link_title;     // cleaned, or NULL when there is none
-  uint32_t ordinal;              // 0 for the first definition added, ...
+  uint64_t key_hash;
+  int32_t key_length;
+  int32_t destination_length;
+  int32_t title_length;          // 0 when there is no title
   uint32_t expansion_cost;       // bytes of destination plus title
 };
 
+// Definitions by normalized label in an open-addressed hash table. Only the
+// first definition of a label is kept: later ones are dropped when added.
+// The hash is keyed per map, so crafted labels cannot be made to collide.
 struct orvel_reference_map {
   orvel_mem_allocator *allocator;
-  orvel_reference *newest;       // list of every definition, newest first
-  orvel_reference **by_label;    // sorted lookup array, built by the first lookup
-  uint32_t entry_count;          // references added; distinct keys once by_label exists
+  orvel_reference *newest;       // list of every definition kept, newest first
+  orvel_reference **slots;       // slot_count entries, NULL where free
+  uint32_t slot_count;           // a power of two, or 0 before the first add
+  uint32_t entry_count;          // distinct labels defined
+  uint64_t hash_seed[2];
   uint32_t cost_used;            // expansion cost charged by lookups so far
   uint32_t cost_limit;           // bound for cost_used; 0 means unlimited
-  orvel_strbuf lookup_key;       // the key of the current lookup, reused by every lookup
+  orvel_strbuf lookup_key;       // the key of the current add or lookup
+  orvel_strbuf scratch_destination, scratch_title;  // cleaned text of the current add
 };
 
 // Scanning state: the input and a byte position into it. The inline
@@ -48,8 +59,7 @@ orvel_reference_map *reference_map_create(orvel_mem_allocator *allocator);
 // Frees every reference, the lookup array and the map; NULL is ignored.
 void reference_map_destroy(orvel_reference_map *map);
 // Enters a definition from raw text; does nothing when the label
-// normalizes to nothing. Every definition must be added before the first
-// lookup.
+// normalizes to nothing or is already defined.
 void reference_map_add(orvel_reference_map *map, orvel_slice label, orvel_slice destination, orvel_slice title);
 // The first definition of the label, or NULL (label empty or over 1000
 // bytes, not defined, or its use would exceed the expansion budget). A
@@ -62,14 +72,12 @@ unsigned char *fold_label_key(orvel_mem_allocator *allocator, orvel_slice label)
 // The same key written into key (replacing its content); false when the
 // label normalizes to nothing.
 bool fold_label_key_into(orvel_strbuf *key, orvel_slice label);
-// Backslash escapes removed and references decoded; never NULL.
-unsigned char *tidy_link_destination(orvel_mem_allocator *allocator, orvel_slice raw);
-// Enclosing quotes or parentheses dropped, backslash escapes removed and
-// references decoded; NULL for an empty raw title.
-unsigned char *tidy_link_title(orvel_mem_allocator *allocator, orvel_slice raw);
-// The same two written into a buffer (replacing its content); the title's
-// returns false, leaving the buffer empty, where tidy_link_title gives NULL.
+// Backslash escapes removed and references decoded, written into url
+// (replacing its content).
 void tidy_link_destination_into(orvel_strbuf *url, orvel_slice raw);
+// Enclosing quotes or parentheses dropped, backslash escapes removed and
+// references decoded, written into title (replacing its content); false,
+// leaving it empty, for an empty raw title, which means there is none.
 bool tidy_link_title_into(orvel_strbuf *title, orvel_slice raw);
 
 // Reads one definition at the start of *input (which is not changed),

@@ -91,16 +91,28 @@ static int32_t scan_angle_destination(orvel_slice input, int32_t offset, orvel_s
   return -1;
 }
 
+// Bytes a bare destination needs a look at: escapes, parentheses and the
+// ASCII whitespace that ends it. Everything else is stepped over in a run.
+struct bare_destination_stops {
+  bool stops[256];
+  constexpr bare_destination_stops() : stops{} {
+    for (const char *c = "\\() \t\n\v\f\r"; *c; c++) stops[static_cast<unsigned char>(*c)] = true;
+  }
+};
+static constexpr bare_destination_stops bare_destination_bytes{};
+
 // Bare form: up to whitespace or an unbalanced ")", parentheses nested at
 // most 32 deep.
 static int32_t scan_bare_destination(orvel_slice input, int32_t offset, orvel_slice *destination) {
   const unsigned char *bytes = input.bytes;
   int32_t pos = offset;
   int32_t depth = 0;
-  while (pos < input.length) {
+  for (;;) {
+    while (pos < input.length && !bare_destination_bytes.stops[bytes[pos]]) pos++;
+    if (pos >= input.length) break;
     unsigned char c = bytes[pos];
-    if (c == '\\' && pos + 1 < input.length && ascii_is_punct(bytes[pos + 1])) {
-      pos += 2;
+    if (c == '\\') {
+      pos += pos + 1 < input.length && ascii_is_punct(bytes[pos + 1]) ? 2 : 1;
     } else if (c == '(') {
       if (++depth > MAX_LINK_DESTINATION_PARENS) return -1;
       pos++;
@@ -108,11 +120,9 @@ static int32_t scan_bare_destination(orvel_slice input, int32_t offset, orvel_sl
       if (depth == 0) break;
       depth--;
       pos++;
-    } else if (ascii_is_space(c)) {
+    } else {
       if (pos == offset) return -1;
       break;
-    } else {
-      pos++;
     }
   }
   if (pos >= input.length || depth != 0) return -1;

@@ -261,7 +261,7 @@ int32_t code_span_fence_length(orvel_mem_allocator *allocator, const unsigned ch
 // close it: its last line holds none.
 bool html_block_is_open(const unsigned char *literal) {
   const unsigned char *start = literal;
-  while (*start == ' ') start++;
+  while (*start == ' ' || *start == '\t') start++;
   int32_t kind = classify_html_block_start(start);
   if (kind < 1 || kind > 5) return false;
   const unsigned char *last_line = literal;

@@ -32,13 +32,14 @@ bool block_needs_own_parent(const orvel_node *child) {
 void node_release_strings(orvel_node *node, orvel_mem_allocator *mem) {
   // Any node may own a literal: paragraphs and headings keep their raw
   // text there until inline parsing, so free it whatever the type.
-  if (!(node->state_flags & NODE_FLAG_EMBEDDED_LITERAL)) mem->release(node->literal);
+  if (node->literal != nullptr && !(node->state_flags & NODE_FLAG_EMBEDDED_LITERAL)) mem->release(node->literal);
   switch (node->type) {
     case ORVEL_NODE_CODE_BLOCK:
       mem->release(node->as.code_block.fence_info);
       break;
     case ORVEL_NODE_LINK:
     case ORVEL_NODE_IMAGE:
+      if (node->state_flags & NODE_FLAG_EMBEDDED_LINK) break;
       mem->release(node->as.link.url);
       mem->release(node->as.link.title);
       break;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/memory.h"
+#include "core/slice.h"
 #include "core/strbuf.h"
 #include "tree/node_slab.h"
 
@@ -86,6 +87,39 @@ orvel_node *node_new_embedded(slab_source *source, uint16_t type, const unsigned
     node->state_flags = NODE_FLAG_EMBEDDED_LITERAL;
   }
   return node;
+}
+
+orvel_node *node_new_link(slab_source *source, uint16_t type, const unsigned char *url, int32_t url_length,
+                          const unsigned char *title, int32_t title_length) {
+  int32_t room = url_length + 1 + (title != nullptr ? title_length + 1 : 0);
+  // At least what any inline record has, so that it can be reused as one.
+  if (room < NODE_EMBEDDED_MINIMUM) room = NODE_EMBEDDED_MINIMUM;
+  orvel_node *node = slab_new_node(source, static_cast<size_t>(room));
+  node->type = type;
+  node->state_flags = NODE_FLAG_EMBEDDED_LINK;
+  unsigned char *strings = reinterpret_cast<unsigned char *>(node + 1);
+  copy_short_or_long(strings, url, static_cast<size_t>(url_length));
+  strings[url_length] = 0;
+  node->as.link.url = strings;
+  if (title != nullptr) {
+    unsigned char *copy = strings + url_length + 1;
+    copy_short_or_long(copy, title, static_cast<size_t>(title_length));
+    copy[title_length] = 0;
+    node->as.link.title = copy;
+  }
+  return node;
+}
+
+static unsigned char *owned_copy(orvel_mem_allocator *mem, const unsigned char *text) {
+  return orvel_slice_copy_out(mem, orvel_slice_make(text, static_cast<int32_t>(strlen(reinterpret_cast<const char *>(text)))));
+}
+
+void node_own_link_strings(orvel_node *node) {
+  if (!(node->state_flags & NODE_FLAG_EMBEDDED_LINK)) return;
+  node->state_flags &= static_cast<uint16_t>(~NODE_FLAG_EMBEDDED_LINK);
+  orvel_link_data *link = &node->as.link;
+  link->url = owned_copy(node->allocator, link->url);
+  if (link->title != nullptr) link->title = owned_copy(node->allocator, link->title);
 }
 
 void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length) {
@@ -243,6 +277,7 @@ const char *orvel_node_get_url(orvel_node *node) {
 
 int orvel_node_set_url(orvel_node *node, const char *url) {
   if (node == nullptr || !is_link_or_image(node)) return 0;
+  node_own_link_strings(node);
   replace_owned_string(node->allocator, &node->as.link.url, url);
   return 1;
 }
@@ -254,6 +289,7 @@ const char *orvel_node_get_title(orvel_node *node) {
 
 int orvel_node_set_title(orvel_node *node, const char *title) {
   if (node == nullptr || !is_link_or_image(node)) return 0;
+  node_own_link_strings(node);
   replace_owned_string(node->allocator, &node->as.link.title, title);
   return 1;
 }

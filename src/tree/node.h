@@ -18,6 +18,9 @@ enum : uint16_t {
   // right after the record, or (raw paragraph and heading text during
   // parsing) in storage the parser owns. It is never released on its own.
   NODE_FLAG_EMBEDDED_LITERAL = 8,
+  // A link's or image's url and title lie in the node's allocation, after
+  // the record, and are not released on their own.
+  NODE_FLAG_EMBEDDED_LINK = 16,
 };
 
 struct orvel_code_block_data {
@@ -111,6 +114,12 @@ constexpr uint32_t node_inline_mask = ((1u << (ORVEL_NODE_IMAGE + 1)) - (1u << O
 inline bool node_is_block(const orvel_node *node) { return node->type < 32 && ((node_block_mask >> node->type) & 1u); }
 inline bool node_is_inline(const orvel_node *node) { return node->type < 32 && ((node_inline_mask >> node->type) & 1u); }
 
+// Zeroes a node record. Copied from a zero record, the clearing compiles to
+// a few plain vector stores; a memset of this size may instead become a
+// string instruction whose start-up costs more than the stores.
+inline constexpr orvel_node zero_node_record{};
+inline void clear_node_record(orvel_node *node) { memcpy(node, &zero_node_record, sizeof(orvel_node)); }
+
 // Bytes after the record that every node made by node_new_embedded has room
 // for, whatever its literal: enough for a delimiter run or a curly quote,
 // and within the allocation granule that holds the record anyway. Records
@@ -123,6 +132,13 @@ struct slab_source;
 // bytes is not NULL, is a copy of length bytes kept right after the record.
 // One record instead of two, and the text sits next to its node.
 orvel_node *node_new_embedded(slab_source *source, uint16_t type, const unsigned char *bytes, int32_t length);
+// A link or image node, cut from source, holding copies of url and title
+// (title NULL for none) in its own allocation.
+orvel_node *node_new_link(slab_source *source, uint16_t type, const unsigned char *url, int32_t url_length,
+                          const unsigned char *title, int32_t title_length);
+// Gives a link or image separately allocated copies of its url and title,
+// so that either can be replaced or released on its own.
+void node_own_link_strings(orvel_node *node);
 // Releases, through mem, what the node owns apart from its record and its
 // children: the literal (unless embedded) and the strings of its type.
 // Fields are left dangling; the caller frees or reuses the record next.

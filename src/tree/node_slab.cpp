@@ -57,7 +57,7 @@ orvel_node *slab_new_node(slab_source *source, size_t extra) {
   orvel_node *node;
   if (size > largest_slab_record) {
     node = static_cast<orvel_node *>(source->allocator->resize(nullptr, size));
-    memset(node, 0, sizeof(orvel_node));
+    clear_node_record(node);
   } else {
     node_slab *slab = source->slab;
     if (slab == nullptr || source->used + size > slab->size) {
@@ -72,7 +72,7 @@ orvel_node *slab_new_node(slab_source *source, size_t extra) {
       source->used = static_cast<uint32_t>(slab_header);
     }
     node = reinterpret_cast<orvel_node *>(reinterpret_cast<char *>(slab) + source->used);
-    memset(node, 0, sizeof(orvel_node));
+    clear_node_record(node);
     node->slab_offset = static_cast<uint16_t>(source->used);
     source->used += static_cast<uint32_t>(size);
     source->cut++;
