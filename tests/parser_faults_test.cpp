@@ -76,6 +76,13 @@ TEST(ParserFaults, BlockStructure) {
       {"a digit after <! does not", "<!1>\n", ORVEL_OPT_RAW_HTML, "<p>&lt;!1&gt;</p>\n"},
   };
   expect_html(cases, sizeof cases / sizeof cases[0]);
+
+  // A fence longer than 255 is closed only by a run at least as long.
+  const std::string open(300, '`'), inner(256, '`');
+  const std::string fenced = open + "\n" + inner + "\nx\n" + open + "\n";
+  const html_case long_fence[] = {
+      {"a long fence is not closed by a shorter run", fenced, 0, "<pre><code>" + inner + "\nx\n</code></pre>\n"}};
+  expect_html(long_fence, 1);
 }
 
 TEST(ParserFaults, Inlines) {

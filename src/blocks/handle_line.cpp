@@ -333,7 +333,7 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
     } else if ((c == '`' || c == '~') && (n = match_at(match_fence_open, line, pos)) > 0) {
       container = open_child_block(parser, container, ORVEL_NODE_CODE_BLOCK, pos + 1);
       container->as.code_block.is_fenced = 1;
-      container->as.code_block.fence_run_length = static_cast<uint8_t>(n < 255 ? n : 255);
+      container->as.code_block.fence_run_length = n;
       container->as.code_block.fence_byte = c;
       container->as.code_block.fence_info = nullptr;
       // In columns: a tab there may stand for several, and content lines

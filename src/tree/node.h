@@ -25,7 +25,7 @@ enum : uint16_t {
 
 struct orvel_code_block_data {
   unsigned char *fence_info;  // owned, or NULL
-  uint8_t fence_run_length;   // opening fence length, capped at 255
+  int32_t fence_run_length;   // opening fence length
   uint8_t fence_indent;       // columns of indentation before the opening fence
   uint8_t fence_byte;         // '`' or '~'
   int8_t is_fenced;
