@@ -46,7 +46,6 @@ void settle_paragraph(void *context, inline_scan_state *state, orvel_node *parag
   }
   merge_adjacent_text(state, last);
   write_paragraph_children(writer, paragraph, last);
-  if (writer->write != nullptr && writer->out->length >= writer->hook->at) hand_on_output(writer);
 }
 
 // Writes the parser's document block by block; frees it and finishes the
@@ -77,7 +76,6 @@ int stream_document(orvel_parser *parser, document_writer *writer) {
         free_sibling_run(document->first_child, block->previous);
         unfreed = 1;
       }
-      if (writer->write != nullptr && writer->out->length >= writer->hook->at) hand_on_output(writer);
     }
     if (writer->stop == 0) end_document(writer, document);
   }

@@ -889,11 +889,10 @@ void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator
                              int32_t width) {
   commonmark_state *state = static_cast<commonmark_state *>(allocator->zeroed_alloc(1, sizeof(commonmark_state)));
   state->allocator = allocator;
-  stream->allocator = allocator;
-  stream->release_state = release_commonmark_state;
   int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
-  setup_text_renderer(&stream->renderer, stream, options, wrap_width,
-                      {commonmark_escape_char, commonmark_render_node, commonmark_may_start_line}, state);
+  setup_text_stream(stream, allocator, options, wrap_width,
+                    {commonmark_escape_char, commonmark_render_node, commonmark_may_start_line, release_commonmark_state},
+                    state);
 }
 
 }  // namespace orvel

@@ -28,10 +28,8 @@ bool setup_document_writer(document_writer *writer, orvel_format format, orvel_n
       writer->out = &writer->html.out;
       return true;
     case ORVEL_FORMAT_XML:
-      orvel_strbuf_setup(allocator, &writer->xml, reserve);
-      writer->xml_indentation = 0;
-      writer->xml_full = {};
-      writer->out = &writer->xml;
+      setup_xml_writer(&writer->xml, allocator, options, reserve);
+      writer->out = &writer->xml.out;
       return true;
     case ORVEL_FORMAT_COMMONMARK:
       setup_commonmark_stream(&writer->text, allocator, document, options, width);
@@ -54,8 +52,8 @@ void begin_document(document_writer *writer, orvel_node *document) {
     case ORVEL_FORMAT_HTML:
       break;  // a document writes nothing of its own in HTML
     case ORVEL_FORMAT_XML:
-      append_xml_prologue(&writer->xml);
-      append_element_start(&writer->xml, document, &writer->xml_indentation, writer->options);
+      append_xml_prologue(&writer->xml.out);
+      append_element_start(&writer->xml, document);
       break;
     default: {
       orvel_renderer *renderer = &writer->text.renderer;
@@ -67,38 +65,11 @@ void begin_document(document_writer *writer, orvel_node *document) {
 
 namespace {
 
-// The XML writer's events, within root.
-void write_xml_subtree(document_writer *writer, orvel_node *root) {
-  orvel_node *node = root;
-  orvel_event_type event = ORVEL_ITER_ENTER;
-  for (;;) {
-    if (event == ORVEL_ITER_ENTER) {
-      append_element_start(&writer->xml, node, &writer->xml_indentation, writer->options);
-      if (!node_type_is_leaf(node->type) && node->first_child != nullptr) {
-        node = node->first_child;
-        continue;
-      }
-      if (!node_type_is_leaf(node->type)) append_element_end(&writer->xml, node, &writer->xml_indentation);
-    } else {
-      append_element_end(&writer->xml, node, &writer->xml_indentation);
-    }
-    check_output_hook(&writer->xml_full, &writer->xml);
-    if (node == root) break;
-    if (node->next != nullptr) {
-      node = node->next;
-      event = ORVEL_ITER_ENTER;
-    } else {
-      node = node->parent;
-      event = ORVEL_ITER_EXIT;
-    }
-  }
-}
-
 void write_subtree(document_writer *writer, orvel_node *root) {
   if (writer->format == ORVEL_FORMAT_HTML) {
     write_html_subtree(&writer->html, root);
   } else {
-    write_xml_subtree(writer, root);
+    write_xml_subtree(&writer->xml, root);
   }
 }
 
@@ -107,10 +78,9 @@ void write_paragraph_edge(document_writer *writer, orvel_node *paragraph, orvel_
   if (writer->format == ORVEL_FORMAT_HTML) {
     write_html_event(&writer->html, paragraph, event);
   } else if (event == ORVEL_ITER_ENTER) {
-    append_element_start(&writer->xml, paragraph, &writer->xml_indentation, writer->options);
+    append_element_start(&writer->xml, paragraph);
   } else {
-    append_element_end(&writer->xml, paragraph, &writer->xml_indentation);
-    check_output_hook(&writer->xml_full, &writer->xml);
+    append_element_end(&writer->xml, paragraph);
   }
 }
 
@@ -121,11 +91,10 @@ void write_paragraph_children(document_writer *writer, orvel_node *paragraph, or
     write_paragraph_edge(writer, paragraph, ORVEL_ITER_ENTER);
     writer->open_paragraph = paragraph;
   }
-  while (paragraph->first_child != stop && writer->stop == 0) {
-    orvel_node *child = paragraph->first_child;
-    write_subtree(writer, child);
-    orvel_node_free(child);
-  }
+  orvel_node *first = paragraph->first_child;
+  orvel_node *child = first;
+  for (; child != stop && writer->stop == 0; child = child->next) write_subtree(writer, child);
+  if (child != first) free_sibling_run(first, child->previous);
 }
 
 void write_top_level_block(document_writer *writer, orvel_node *block) {
@@ -136,16 +105,10 @@ void write_top_level_block(document_writer *writer, orvel_node *block) {
     writer->open_paragraph = nullptr;
     return;
   }
-  switch (writer->format) {
-    case ORVEL_FORMAT_HTML:
-      write_html_subtree(&writer->html, block);
-      break;
-    case ORVEL_FORMAT_XML:
-      write_xml_subtree(writer, block);
-      break;
-    default:
-      if (!writer->skip_blocks) render_text_subtree(&writer->text.renderer, block);
-      break;
+  if (writer->format == ORVEL_FORMAT_HTML || writer->format == ORVEL_FORMAT_XML) {
+    write_subtree(writer, block);
+  } else if (!writer->skip_blocks) {
+    render_text_subtree(&writer->text.renderer, block);
   }
 }
 
@@ -155,7 +118,7 @@ void end_document(document_writer *writer, orvel_node *document) {
     case ORVEL_FORMAT_HTML:
       break;
     case ORVEL_FORMAT_XML:
-      append_element_end(&writer->xml, document, &writer->xml_indentation);
+      append_element_end(&writer->xml, document);
       break;
     default: {
       orvel_renderer *renderer = &writer->text.renderer;
@@ -221,7 +184,7 @@ void hand_output_to(document_writer *writer, orvel_write_fn write, void *context
       writer->hook = &writer->html.full;
       break;
     case ORVEL_FORMAT_XML:
-      writer->hook = &writer->xml_full;
+      writer->hook = &writer->xml.full;
       break;
     default:
       writer->hook = &writer->text.renderer.full;
@@ -261,7 +224,7 @@ void release_document_writer(document_writer *writer) {
       release_html_writer(&writer->html);
       break;
     case ORVEL_FORMAT_XML:
-      orvel_strbuf_release(&writer->xml);
+      orvel_strbuf_release(&writer->xml.out);
       break;
     default:
       release_text_stream(&writer->text);

@@ -12,6 +12,7 @@
 #include "orvel.h"
 #include "render/html.h"
 #include "render/text_renderer.h"
+#include "render/xml.h"
 
 namespace orvel {
 
@@ -20,9 +21,7 @@ struct document_writer {
   int options;
   orvel_strbuf *out;  // the buffer of whichever writer is used
   html_writer html;
-  orvel_strbuf xml;
-  int32_t xml_indentation;
-  output_hook xml_full;
+  xml_writer xml;
   text_stream text;
   bool skip_blocks;  // the writer declined the document's children
   bool ended;        // end_document was called: all output is final

@@ -391,10 +391,8 @@ void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, orv
       state->open_environments++;
     }
   }
-  stream->allocator = allocator;
-  stream->release_state = release_latex_state;
-  setup_text_renderer(&stream->renderer, stream, options, width, {latex_escape_char, latex_render_node, nullptr},
-                      state);
+  setup_text_stream(stream, allocator, options, width,
+                    {latex_escape_char, latex_render_node, nullptr, release_latex_state}, state);
 }
 
 }  // namespace orvel

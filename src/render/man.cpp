@@ -214,10 +214,8 @@ void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel
   man_writer_state *state = static_cast<man_writer_state *>(allocator->zeroed_alloc(1, sizeof(man_writer_state)));
   state->allocator = allocator;
   state->root = root;
-  stream->allocator = allocator;
-  stream->release_state = release_man_state;
-  setup_text_renderer(&stream->renderer, stream, options, width, {man_escape_char, man_render_node, man_may_start_line},
-                      state);
+  setup_text_stream(stream, allocator, options, width,
+                    {man_escape_char, man_render_node, man_may_start_line, release_man_state}, state);
 }
 
 }  // namespace orvel

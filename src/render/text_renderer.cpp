@@ -237,9 +237,10 @@ static void write_text_member(orvel_renderer *renderer, const unsigned char *tex
   write_text(renderer, text, wrap, mode);
 }
 
-void setup_text_renderer(orvel_renderer *renderer, text_stream *stream, int options, int32_t width,
-                         const text_writer_calls &calls, void *writer_state) {
-  orvel_mem_allocator *allocator = stream->allocator;
+void setup_text_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width,
+                       const text_writer_calls &calls, void *writer_state) {
+  orvel_renderer *renderer = &stream->renderer;
+  stream->release_state = calls.release_state;
   orvel_strbuf_setup(allocator, &stream->output, 0);
   orvel_strbuf_setup(allocator, &stream->line_prefix, 0);
   renderer->option_bits = options;
@@ -301,10 +302,9 @@ void release_text_stream(text_stream *stream) {
 char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width, escape_char_fn escape_char,
                                    render_node_fn render_node, void *writer_state,
                                    may_start_line_fn may_start_line) {
-  text_stream stream = {};
-  stream.allocator = root->allocator;
-  setup_text_renderer(&stream.renderer, &stream, options, width, {escape_char, render_node, may_start_line},
-                      writer_state);
+  text_stream stream;
+  setup_text_stream(&stream, root->allocator, options, width, {escape_char, render_node, may_start_line, nullptr},
+                    writer_state);
   char *result = render_text_tree(&stream, root);
   release_text_stream(&stream);
   return result;

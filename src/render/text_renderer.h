@@ -88,24 +88,24 @@ struct text_writer_calls {
   escape_char_fn escape_char;
   render_node_fn render_node;
   may_start_line_fn may_start_line;  // NULL: any byte may begin a line
+  void (*release_state)(void *state);  // frees the writer's record; NULL: none
 };
 
-// A text writer at work: the renderer, its buffers and the allocator they
-// come from. A tree is written whole (render_text_tree), or a document in
-// pieces: the document's own events and each top-level block through
-// render_text_subtree, then end_text_output.
+// A text writer at work: the renderer and its buffers. A tree is written
+// whole (render_text_tree), or a document in pieces: the document's own
+// events and each top-level block through render_text_subtree, then
+// end_text_output.
 struct text_stream {
-  orvel_mem_allocator *allocator;
   orvel_renderer renderer;
   orvel_strbuf output;
   orvel_strbuf line_prefix;
-  // Frees the writer's record (renderer.writer_state) and what it holds.
   void (*release_state)(void *state);
 };
 
-// Sets up the renderer of stream (stream->allocator set) with empty buffers.
-void setup_text_renderer(orvel_renderer *renderer, text_stream *stream, int options, int32_t width,
-                         const text_writer_calls &calls, void *writer_state);
+// Sets up stream with empty buffers from allocator, writer_state as the
+// writer's own record.
+void setup_text_stream(text_stream *stream, orvel_mem_allocator *allocator, int options, int32_t width,
+                       const text_writer_calls &calls, void *writer_state);
 void render_text_subtree(orvel_renderer *renderer, orvel_node *root);
 // Ends the text with a line feed unless it already does.
 void end_text_output(orvel_renderer *renderer);

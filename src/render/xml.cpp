@@ -89,7 +89,7 @@ static void append_attributes(orvel_strbuf *buffer, orvel_node *node) {
   }
 }
 
-void append_element_start(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation, int options) {
+static void append_start_tag(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation, int options) {
   const char *name = orvel_node_get_type_string(node);
   append_indentation(buffer, *indentation);
   orvel_strbuf_append_byte(buffer, '<');
@@ -122,7 +122,7 @@ void append_xml_prologue(orvel_strbuf *buffer) {
   orvel_strbuf_append_cstr(buffer, "<!DOCTYPE document SYSTEM \"CommonMark.dtd\">\n");
 }
 
-void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation) {
+static void append_end_tag(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation) {
   // Childless elements were written as empty elements on entry.
   if (!has_child_elements(node)) return;
   *indentation -= 2;
@@ -132,31 +132,59 @@ void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *indenta
   orvel_strbuf_append_chars(buffer, ">\n", 2);
 }
 
+void setup_xml_writer(xml_writer *w, orvel_mem_allocator *allocator, int options, int32_t reserve) {
+  orvel_strbuf_setup(allocator, &w->out, reserve);
+  w->indentation = 0;
+  w->options = options;
+  w->full = {};
+}
+
+void append_element_start(xml_writer *w, orvel_node *node) {
+  append_start_tag(&w->out, node, &w->indentation, w->options);
+}
+
+void append_element_end(xml_writer *w, orvel_node *node) {
+  append_end_tag(&w->out, node, &w->indentation);
+  check_output_hook(&w->full, &w->out);
+}
+
+// Walks the tree depth-first with the walker's order of events (a leaf
+// type is entered and never exited; the walk stays inside root).
+void write_xml_subtree(xml_writer *w, orvel_node *root) {
+  orvel_node *node = root;
+  orvel_event_type event = ORVEL_ITER_ENTER;
+  for (;;) {
+    if (event == ORVEL_ITER_ENTER) {
+      append_start_tag(&w->out, node, &w->indentation, w->options);
+      if (!node_type_is_leaf(node->type) && node->first_child != nullptr) {
+        node = node->first_child;
+        continue;
+      }
+      if (!node_type_is_leaf(node->type)) append_end_tag(&w->out, node, &w->indentation);
+    } else {
+      append_end_tag(&w->out, node, &w->indentation);
+    }
+    check_output_hook(&w->full, &w->out);
+    if (node == root) break;
+    if (node->next != nullptr) {
+      node = node->next;
+      event = ORVEL_ITER_ENTER;
+    } else {
+      node = node->parent;
+      event = ORVEL_ITER_EXIT;
+    }
+  }
+}
+
 }  // namespace orvel
 
 using namespace orvel;
 
 extern "C" char *orvel_render_xml(orvel_node *root, int options) {
   if (root == nullptr) return nullptr;
-  orvel_strbuf buffer;
-  orvel_strbuf_setup(root->allocator, &buffer, 0);
-  orvel_iter *iter = orvel_iter_new(root);
-  int32_t indentation = 0;
-
-  append_xml_prologue(&buffer);
-
-  orvel_event_type event;
-  while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
-    orvel_node *node = orvel_iter_get_node(iter);
-    if (event == ORVEL_ITER_ENTER) {
-      append_element_start(&buffer, node, &indentation, options);
-    } else {
-      append_element_end(&buffer, node, &indentation);
-    }
-  }
-
-  char *result = reinterpret_cast<char *>(orvel_strbuf_take(&buffer));
-  orvel_iter_free(iter);
-  return result;
+  xml_writer w;
+  setup_xml_writer(&w, root->allocator, options, 0);
+  append_xml_prologue(&w.out);
+  write_xml_subtree(&w, root);
+  return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
 }
-

@@ -1,18 +1,31 @@
 // SPDX-License-Identifier: MIT
-// The XML writer's pieces, for output written a top-level block at a time:
-// the prologue, then an element start on entering each node and an element
-// end on leaving it, with one indentation counter for the whole document.
+// The XML writer's state and walk, which output written a top-level block
+// at a time drives block by block: the prologue, then an element start on
+// entering each node and an element end on leaving it, with one
+// indentation counter for the whole document.
 #pragma once
 
 #include <stdint.h>
 
 #include "core/strbuf.h"
 #include "orvel.h"
+#include "render/output_hook.h"
 
 namespace orvel {
 
+struct xml_writer {
+  orvel_strbuf out;
+  int32_t indentation;
+  int options;
+  output_hook full;
+};
+
+// A writer with an empty output (reserve bytes reserved).
+void setup_xml_writer(xml_writer *w, orvel_mem_allocator *allocator, int options, int32_t reserve);
 void append_xml_prologue(orvel_strbuf *buffer);
-void append_element_start(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation, int options);
-void append_element_end(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation);
+void append_element_start(xml_writer *w, orvel_node *node);
+void append_element_end(xml_writer *w, orvel_node *node);
+// Appends the elements of root and everything below it.
+void write_xml_subtree(xml_writer *w, orvel_node *root);
 
 }  // namespace orvel
