@@ -49,7 +49,11 @@ struct orvel_parser {
   int64_t located_col;
   bool line_is_blank;
   bool tab_split;           // the last advance stopped inside a tab
-  orvel::orvel_strbuf line_buf;    // current line plus one line feed
+  // A line followed by a line feed in the fed input is read in place; any
+  // other line is copied here with a line feed added.
+  orvel::orvel_strbuf line_buf;
+  bool in_line;             // a line is being handled
+  int32_t line_length;      // that line without its line ending
   int32_t prev_line_length; // last handled line without its line ending
   orvel::orvel_strbuf carry_buf;   // incomplete line carried between feeds
   orvel::orvel_strbuf text_buf;    // text lines of the open leaf block
@@ -84,8 +88,10 @@ enum : uint32_t { REFERENCE_EXPANSION_MINIMUM = 100000 };
 // Line splitting (feeding).
 void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length, bool at_end);
 
-// Line processing.
-void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length);
+// Line processing. The line is given without its line ending; when
+// lf_follows, bytes[length] is the line feed that ends it, and the line is
+// read in place.
+void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length, bool lf_follows);
 void consume_columns(orvel_parser *parser, const orvel_slice *line, int32_t count, bool by_columns);
 void append_line_text(const orvel_slice *line, orvel_parser *parser);
 orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t type, int32_t start_column);
