@@ -127,6 +127,7 @@ static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, cons
     parser->byte_pos = saved_pos;
     parser->visual_col = saved_col;
     parser->tab_split = saved_split;
+    parser->located = false;
     record->content_indent = marker_length + 1;
     if (spaces > 0) consume_columns(parser, line, 1, true);
   }
@@ -473,8 +474,31 @@ static void place_line_text(orvel_parser *parser, orvel_slice *line, orvel_node 
   parser->tip = container;
 }
 
-// Processes one line; the slice ends with its line feed.
-static void process_line(orvel_parser *parser, orvel_slice line) {
+void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length, bool lf_follows) {
+  // A byte-order mark is dropped from the start of the first line only. It is
+  // looked for here, on the whole line, so that where the caller cut its
+  // input into feeds cannot change whether it is dropped.
+  if (parser->line_counter == 0 && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    bytes += 3;
+    length -= 3;
+  }
+  // The slice ends with its line feed: the one that follows the line in the
+  // input, or one added to a copy.
+  orvel_slice line;
+  orvel_strbuf *buf = &parser->line_buf;
+  bool validate = parser->options & ORVEL_OPT_CHECK_UTF8;
+  if (lf_follows && !validate) {
+    line = orvel_slice_make(bytes, length + 1);
+  } else {
+    if (validate) {
+      utf8_append_validated(buf, bytes, length);
+    } else {
+      orvel_strbuf_append(buf, bytes, length);
+    }
+    orvel_strbuf_append_byte(buf, '\n');
+    line = orvel_slice_make(buf->bytes, buf->length);
+  }
+
   parser->in_line = true;
   parser->line_length = line.length - 1;
   parser->byte_pos = 0;
@@ -483,7 +507,7 @@ static void process_line(orvel_parser *parser, orvel_slice line) {
   parser->nonblank_col = 0;
   parser->break_scan_floor = 0;
   parser->indent_cols = 0;
-  parser->located_pos = -1;
+  parser->located = false;
   parser->line_is_blank = false;
   parser->tab_split = false;
   parser->line_counter = saturating_add(parser->line_counter, 1);
@@ -509,30 +533,7 @@ static void process_line(orvel_parser *parser, orvel_slice line) {
   if (n > 0 && line.bytes[n - 1] == '\n') n--;
   parser->prev_line_length = n;
   parser->in_line = false;
-}
-
-void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length, bool lf_follows) {
-  // A byte-order mark is dropped from the start of the first line only. It is
-  // looked for here, on the whole line, so that where the caller cut its
-  // input into feeds cannot change whether it is dropped.
-  if (parser->line_counter == 0 && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-    bytes += 3;
-    length -= 3;
-  }
-  bool validate = parser->options & ORVEL_OPT_CHECK_UTF8;
-  if (lf_follows && !validate) {
-    process_line(parser, orvel_slice_make(bytes, length + 1));
-    return;
-  }
-  orvel_strbuf *buf = &parser->line_buf;
-  if (validate) {
-    utf8_append_validated(buf, bytes, length);
-  } else {
-    orvel_strbuf_append(buf, bytes, length);
-  }
-  orvel_strbuf_append_byte(buf, '\n');
-  process_line(parser, orvel_slice_make(buf->bytes, buf->length));
-  orvel_strbuf_reset(buf);
+  if (buf->length > 0) orvel_strbuf_reset(buf);
 }
 
 }  // namespace orvel
