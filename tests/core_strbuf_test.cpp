@@ -57,8 +57,14 @@ TEST_F(StrbufTest, GrowthFollowsOneAndAHalfPlusEight) {
   } cases[] = {{255, 384}, {256, 392}, {1000, 1504}};
   for (auto c : cases) {
     orvel_strbuf fresh;
-    orvel_strbuf_setup(counting_allocator(), &fresh, c.target);
+    orvel_strbuf_setup(counting_allocator(), &fresh, 0);
+    orvel_strbuf_grow(&fresh, c.target);
     EXPECT_EQ(fresh.capacity, c.capacity) << c.target;
+    orvel_strbuf_release(&fresh);
+    // A reservation made at setup is what was asked for, with room for the
+    // terminator, not half again as much.
+    orvel_strbuf_setup(counting_allocator(), &fresh, c.target);
+    EXPECT_EQ(fresh.capacity, (c.target & ~7) + 8) << c.target;
     orvel_strbuf_release(&fresh);
   }
   // A target equal to the capacity still grows: the terminator needs room.

@@ -119,9 +119,10 @@ extern "C" int orvel_convert(const char *text, size_t length, orvel_format forma
 extern "C" char *orvel_markdown_to_html(const char *text, size_t length, int options) {
   orvel_parser *parser = orvel_parser_new(options);
   if (text != nullptr) feed_bytes(parser, reinterpret_cast<const unsigned char *>(text), length, true);
-  // HTML usually comes out a little longer than its Markdown: reserving
-  // that much up front saves growing (and copying) the output repeatedly.
-  size_t estimate = length + length / 4 + 64;
+  // HTML usually comes out a little longer than its Markdown (1.2 to 1.5
+  // times on real documents): reserving that much up front saves growing
+  // and copying the output repeatedly.
+  size_t estimate = length + length / 2 + 64;
   size_t cap = ORVEL_STRBUF_MAX_SIZE / 2;
   document_writer writer;
   setup_document_writer(&writer, ORVEL_FORMAT_HTML, parser->document, options, 0,
@@ -129,8 +130,11 @@ extern "C" char *orvel_markdown_to_html(const char *text, size_t length, int opt
   stream_document(parser, &writer);
   orvel_parser_free(parser);
   orvel_strbuf *out = &writer.html.out;
-  // A reservation far beyond what was written is handed back.
-  if (out->capacity - out->length > out->length / 4 + 4096) {
+  // Only a reservation far beyond what was written is handed back. Any
+  // shrinking is copied or remapped, and leaves the caller freeing a block
+  // of another size than the next call reserves, which keeps allocators
+  // from reusing it: each call would touch fresh pages again.
+  if (out->capacity / 2 > out->length + 65536) {
     out->bytes = static_cast<unsigned char *>(out->allocator->resize(out->bytes, static_cast<size_t>(out->length) + 1));
     out->capacity = out->length + 1;
   }

@@ -19,8 +19,12 @@ void orvel_strbuf_setup(orvel_mem_allocator *allocator, orvel_strbuf *buf, int32
   buf->bytes = shared_empty_byte;
   buf->capacity = 0;
   buf->length = 0;
-  if (initial_capacity > 0) {
-    orvel_strbuf_grow(buf, initial_capacity);
+  // Exactly the capacity asked for (plus the terminating byte), not the
+  // half again that growth adds: callers that reserve know their size.
+  if (initial_capacity > 0 && initial_capacity < ORVEL_STRBUF_MAX_SIZE) {
+    int32_t capacity = (initial_capacity & ~7) + 8;
+    buf->bytes = static_cast<unsigned char *>(buf->allocator->resize(nullptr, static_cast<size_t>(capacity)));
+    buf->capacity = capacity;
     buf->bytes[0] = 0;
   }
 }
