@@ -573,10 +573,9 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
     }
   }
 
-  // After an ATX heading the slice no longer holds its closing sequence.
-  int32_t n = line.length;
-  if (n > 0 && line.bytes[n - 1] == '\n') n--;
-  parser->prev_line_length = n;
+  // After an ATX heading the slice ends before its closing sequence (and
+  // its line feed); any other line's slice still ends with the line feed.
+  parser->prev_line_length = line.length < parser->line_length ? line.length : parser->line_length;
   parser->in_line = false;
   if (buf->length > 0) orvel_strbuf_reset(buf);
 }
