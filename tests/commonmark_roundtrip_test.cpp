@@ -78,6 +78,20 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "**_x_**",
       "_**x**_ *_x_* **__x__**",
       "a***b***c a**_b_**c",
+      // Emphasis crowded inside emphasis: runs that touch, can both open
+      // and close, merge, are kept apart by the rule of three, or take in
+      // literal "*" or "_" text as bytes left unmatched.
+      "***^*(*`*",
+      "___*<*___",
+      "****[*\u201d***",
+      "***>***a******",
+      "_***<*;*_",
+      "**_._*a**",
+      "***[_.1_  *a**_*",
+      "__&5_***>a*b*_",
+      "*)***a**_-_***",
+      "__***'*_ `__",
+      "*a**b** _c_*d*",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

@@ -4,6 +4,7 @@
 // to the same tree: markers, delimiters and escapes are chosen so that no
 // block, link, image or raw HTML appears that the tree did not have.
 #include "render/commonmark.h"
+#include "render/commonmark_emphasis.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -36,9 +37,12 @@ struct commonmark_state {
   char *delimiters;
   int32_t delimiter_count;
   int32_t delimiter_capacity;
-  // The emphasis or strong node that was left last, and its byte.
-  orvel_node *closed_delimited;
-  char closed_delimiter;
+  // Delimiter bytes and references for the current block's emphasis.
+  emphasis_plan *emphasis;
+  // The block (or inline subtree) that the plan is for.
+  const orvel_node *planned;
+  // The node being written.
+  orvel_node *root;
   // The item that was left last, with its number and marker width: the
   // previous sibling of the next item entered, or the last item of the
   // list left last.
@@ -452,10 +456,6 @@ bool is_line_break(const orvel_node *node) {
   return node->type == ORVEL_NODE_SOFTBREAK || node->type == ORVEL_NODE_LINEBREAK;
 }
 
-bool is_delimited(const orvel_node *node) {
-  return node && (node->type == ORVEL_NODE_EMPH || node->type == ORVEL_NODE_STRONG);
-}
-
 // Writes one code point as a numeric character reference.
 void write_reference(orvel_renderer *renderer, int32_t c) {
   char scratch[16];
@@ -463,82 +463,34 @@ void write_reference(orvel_renderer *renderer, int32_t c) {
   write_raw_text(renderer, scratch);
 }
 
-bool is_line_space(int32_t c) { return c == ' ' || c == '\t'; }
-
-// Whether c, as this writer writes it next to a delimiter, counts as
-// punctuation for flanking: punctuation itself, and what becomes a
-// reference or an escape (whitespace, a byte-order mark).
-bool written_as_punctuation(int32_t c) {
-  return is_unicode_punctuation(c) || is_unicode_whitespace(c) || c == 0xFEFF;
-}
-
-// Whether the first thing written inside an emphasis or strong node counts
-// as punctuation: a nested delimiter, other markup, or punctuation text.
-bool content_starts_with_punctuation(const orvel_node *delimited) {
-  const orvel_node *first = delimited->first_child;
-  if (!first) return true;
-  if (first->type != ORVEL_NODE_TEXT) return first->type != ORVEL_NODE_SOFTBREAK;
-  int32_t c;
-  if (!first->literal || utf8_read_code_point(first->literal, first->literal_length, &c) <= 0) return false;
-  return written_as_punctuation(c);
-}
-
-// The last code point written before the trailing `skip` bytes of output;
-// -1 when there is none.
-int32_t code_point_before(const orvel_strbuf *output, int32_t skip) {
-  int32_t end = output->length - skip;
-  int32_t start = end;
-  while (start > 0 && end - start < 4) {
-    start--;
-    if ((output->bytes[start] & 0xC0) != 0x80) break;
-  }
-  int32_t c;
-  if (start >= end || utf8_read_code_point(output->bytes + start, end - start, &c) != end - start) return -1;
-  return c;
-}
-
-// Whether a delimited node that follows other inlines inside "*" emphasis
-// of the other kind takes "*" as well, where "_" would need a reference
-// before it to open after a letter: its opening run
-// then stands apart from the outer one, and the rule of three keeps the
-// two from pairing ("*a**b***" is emphasis around strong emphasis), so the
-// text before it needs no reference. Only where its own text starts with
-// no punctuation, so that the run still opens after a letter.
-bool shares_byte_around(const orvel_node *node) {
-  const orvel_node *parent = node->parent;
-  return is_delimited(parent) && node->previous && !is_delimited(node->previous) && node->type != parent->type &&
-         !content_starts_with_punctuation(node);
-}
-
-// Text is written escaped; characters whose meaning depends on where they
-// stand become references. Spaces at the start or end of a line would be
-// stripped by the parser. Next to an emphasis delimiter, the character's
-// class decides whether the delimiter opens or closes: whitespace inside a
-// delimiter becomes a reference, and a letter outside one whose inside is
-// punctuation becomes a reference too (references count as punctuation),
-// as it must have been written in the source.
-void render_text(orvel_renderer *renderer, const commonmark_state *state, const orvel_node *node, bool allow_wrap) {
+// Text is written escaped; the first or last character becomes a reference
+// where the emphasis plan asks for it (a reference counts as punctuation
+// next to a delimiter run), and a space or tab ending a line does too, as
+// the parser would strip it. A leading or trailing run of "*" or "_" that
+// the plan joins to the delimiter run next to it is written unescaped.
+void render_text(orvel_renderer *renderer, commonmark_state *state, const orvel_node *node, bool allow_wrap) {
   const unsigned char *text = text_or_empty(node->literal);
   int32_t length = node->literal ? node->literal_length : 0;
   if (length == 0) {
     write_text(renderer, text, 0, false, ESCAPE_BODY);
     return;
   }
-  const orvel_node *parent = node->parent;
-  int32_t first;
-  int32_t first_length = utf8_read_code_point(text, length, &first);
-  bool reference_first = false;
-  if (first_length > 0) {
-    if (!node->previous && is_delimited(parent)) {
-      reference_first = is_unicode_whitespace(first);
-    } else if (is_delimited(node->previous) && !written_as_punctuation(first)) {
-      // A "_" closer followed by a letter does not close.
-      bool underscore = state->closed_delimited == node->previous && state->closed_delimiter == '_';
-      int32_t inside = code_point_before(renderer->output, node->previous->type == ORVEL_NODE_STRONG ? 2 : 1);
-      reference_first = underscore || (inside >= 0 && written_as_punctuation(inside));
-    }
+  uint8_t references = planned_references(state->emphasis, node);
+  int32_t joined_tail = 0;
+  if (references & JOINED_LAST) {
+    while (joined_tail < length && text[length - 1 - joined_tail] == text[length - 1]) joined_tail++;
+    length -= joined_tail;
   }
-  if (reference_first) {
+  if (references & JOINED_FIRST) {
+    int32_t head = 0;
+    while (head < length && text[head] == text[0]) head++;
+    write_text(renderer, text, head, false, ESCAPE_RAW);
+    text += head;
+    length -= head;
+  }
+  int32_t first;
+  int32_t first_length = length > 0 ? utf8_read_code_point(text, length, &first) : 0;
+  if ((references & REFERENCE_FIRST) && first_length > 0) {
     write_reference(renderer, first);
     text += first_length;
     length -= first_length;
@@ -550,74 +502,42 @@ void render_text(orvel_renderer *renderer, const commonmark_state *state, const 
     if ((text[last_start] & 0xC0) != 0x80) break;
   }
   int32_t last = 0;
-  bool reference_last = false;
-  if (length > 0 && utf8_read_code_point(text + last_start, length - last_start, &last) == length - last_start) {
-    if (node->next) {
-      if (is_line_break(node->next)) {
-        reference_last = is_line_space(last);
-      } else if (is_delimited(node->next)) {
-        // A "_" opener after a letter does not open; one is written inside
-        // a "*" node, unless the node shares the byte around it.
-        bool underscore = is_delimited(parent) && state->delimiter_count > 0 &&
-                          state->delimiters[state->delimiter_count - 1] == '*' && !shares_byte_around(node->next);
-        reference_last = !written_as_punctuation(last) && (underscore || content_starts_with_punctuation(node->next));
-      }
-    } else if (is_delimited(parent)) {
-      reference_last = is_unicode_whitespace(last);
-    } else {
-      reference_last = parent && node_is_block(parent) && is_line_space(last);
-    }
-  }
+  bool reference_last = length > 0 && joined_tail == 0 &&
+                        utf8_read_code_point(text + last_start, length - last_start, &last) == length - last_start &&
+                        ((references & REFERENCE_LAST) || is_space_before_line_end(node, last));
   write_text(renderer, text, reference_last ? last_start : length, allow_wrap, ESCAPE_BODY);
   if (reference_last) write_reference(renderer, last);
-}
-
-// Whether what is written just after node counts as whitespace or
-// punctuation for flanking (a line end, markup, or such text).
-bool followed_by_punctuation(const orvel_node *node) {
-  const orvel_node *next = node->next;
-  if (!next || next->type != ORVEL_NODE_TEXT) return true;
-  int32_t c;
-  if (!next->literal || utf8_read_code_point(next->literal, next->literal_length, &c) <= 0) return false;
-  return written_as_punctuation(c);
-}
-
-// The delimiter byte of an emphasis or strong node: the other byte than
-// the delimited node around it or just before it, so that runs neither
-// join nor pair across nodes ("***x***" reads back as emphasis around
-// strong). "_" is taken only where it opens and closes, after and before
-// whitespace, punctuation or a line end; "*" also works inside words.
-char delimiter_byte(const orvel_renderer *renderer, const commonmark_state *state, const orvel_node *node) {
-  char around = is_delimited(node->parent) && state->delimiter_count > 0
-                    ? state->delimiters[state->delimiter_count - 1]
-                    : 0;
-  char before_node = is_delimited(node->previous) && state->closed_delimited == node->previous
-                         ? state->closed_delimiter
-                         : 0;
-  // A sibling's closing run right before would join the opening run; the
-  // run around is only a neighbour when this node comes first in it.
-  if (before_node) return before_node == '_' ? '*' : '_';
-  if (around == '*' && shares_byte_around(node)) return '*';
-  if (around == '_') return '*';
-  // Next to a "*" run only "_" stays apart; the letters around it are then
-  // written as references.
-  if (around == '*') return '_';
-  int32_t before = renderer->pending_newlines > 0 ? -1 : code_point_before(renderer->output, 0);
-  bool fits = (before < 0 || before == '\n' || written_as_punctuation(before)) && followed_by_punctuation(node);
-  return fits ? '_' : '*';
+  if (joined_tail > 0) write_text(renderer, text + length, joined_tail, false, ESCAPE_RAW);
 }
 
 void render_delimiter(orvel_renderer *renderer, commonmark_state *state, orvel_node *node, bool entering) {
   char byte;
   if (entering) {
-    byte = delimiter_byte(renderer, state, node);
+    byte = planned_delimiter(state->emphasis, node);
     push(state, &state->delimiters, &state->delimiter_count, &state->delimiter_capacity, byte);
   } else {
     byte = state->delimiter_count > 0 ? state->delimiters[--state->delimiter_count] : '*';
-    state->closed_delimited = node;
-    state->closed_delimiter = byte;
   }
   write_repeated(renderer, byte, node->type == ORVEL_NODE_STRONG ? 2 : 1);
+}
+
+// Plans the emphasis of the inlines that node belongs to, once per block
+// (or once for an inline subtree written on its own).
+void plan_inlines(orvel_renderer *renderer, commonmark_state *state, const orvel_node *block, int options) {
+  const orvel_node *root = node_is_block(state->root) ? block : state->root;
+  if (root == state->planned || !root) return;
+  state->planned = root;
+  emphasis_context context;
+  bool in_table = renderer->in_table;
+  context.starts_line = (root->type == ORVEL_NODE_PARAGRAPH && !follows_task_marker(root)) ||
+                        (root->type == ORVEL_NODE_HEADING && state->setext_heading);
+  context.soft_break_is_hard = (options & ORVEL_OPT_HARD_BREAKS) != 0;
+  context.soft_break_ends_line = context.soft_break_is_hard ||
+                                 (state->setext_heading && !(options & ORVEL_OPT_NO_BREAKS)) ||
+                                 (!renderer->wrap_suppressed && renderer->wrap_width == 0 &&
+                                  !(options & ORVEL_OPT_NO_BREAKS));
+  context.breaks_are_spaces = in_table;
+  plan_emphasis(state->emphasis, root, context);
 }
 
 void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
@@ -725,6 +645,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
   if (node_is_block(node)) {
     state->block_continues = false;
     renderer->lazy_lines = false;
+    // A block written later may reuse this one's memory.
+    state->planned = nullptr;
+  } else {
+    plan_inlines(renderer, state, block, options);
   }
   if (entering) state->open_html_block = false;
   if (commonmark_render_extension(renderer, node, entering)) return 1;
@@ -879,16 +803,19 @@ void release_commonmark_state(void *record) {
   commonmark_state *state = static_cast<commonmark_state *>(record);
   if (state->items) state->allocator->release(state->items);
   if (state->delimiters) state->allocator->release(state->delimiters);
+  free_emphasis_plan(state->emphasis);
   if (state->list_markers) state->allocator->release(state->list_markers);
   state->allocator->release(state);
 }
 
 }  // namespace
 
-void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *, int options,
+void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
                              int32_t width) {
   commonmark_state *state = static_cast<commonmark_state *>(allocator->zeroed_alloc(1, sizeof(commonmark_state)));
   state->allocator = allocator;
+  state->root = root;
+  state->emphasis = new_emphasis_plan(allocator);
   int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
   setup_text_stream(stream, allocator, options, wrap_width,
                     {commonmark_escape_char, commonmark_render_node, commonmark_may_start_line, release_commonmark_state},
