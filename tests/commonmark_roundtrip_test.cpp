@@ -143,6 +143,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       " 1) t\n   <!--",
       "<!A\n;>\n-",
       "  - a\n   <?x",
+      // The same after an empty item, whose content column no spaces after
+      // its marker move.
+      "-\n   +\n\t<m>",
+      "- a\n- b\n  -\n\t <m>",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

@@ -19,11 +19,12 @@ namespace orvel {
 
 namespace {
 
-// Marker of an open list item: its number (ordered lists) and the width of
-// the prefix it added.
+// Marker of an open list item: its number (ordered lists), the width of
+// the prefix it added, and the spaces written before the marker.
 struct item_frame {
   int64_t number;
   int32_t width;
+  int32_t indent;
 };
 
 // What the writer remembers during one render, so that every event costs
@@ -43,7 +44,8 @@ struct commonmark_state {
   const orvel_node *planned;
   // The node being written.
   orvel_node *root;
-  // The item that was left last, with its number and marker width: the
+  // The item that was left last, with its number and content column (past
+  // the list's margin): the
   // previous sibling of the next item entered, or the last item of the
   // list left last.
   orvel_node *closed_item;
@@ -141,30 +143,35 @@ char list_marker(commonmark_state *state, const orvel_node *list) {
   return marker == '-' ? '*' : '-';
 }
 
-// Leading spaces (up to three) of an HTML block's first line.
-int32_t html_block_indent(const orvel_node *block) {
-  int32_t spaces = 0;
-  while (block->literal && spaces < 3 && block->literal[spaces] == ' ') spaces++;
-  return spaces;
+// Columns taken by the leading spaces and tabs of an HTML block's first
+// line written from column (a tab runs to the next multiple of four).
+int32_t html_block_indent(const orvel_node *block, int32_t column) {
+  int32_t at = column;
+  for (const unsigned char *p = block->literal; p && (*p == ' ' || *p == '\t') && at - column < 4; p++) {
+    at = *p == '\t' ? at + 4 - at % 4 : at + 1;
+  }
+  return at - column;
 }
 
 // The indentation of the HTML block right after the list of item, when
-// item is the list's last and the list lies in an item: the block keeps
-// its leading spaces, and an item whose content column they reach would
-// take it in. (Inside an item no blank line may separate them if the list
-// is tight; elsewhere a definition line does, see html_block_reaches_item.)
-int32_t indent_of_html_after(const orvel_node *item) {
+// item is the list's last and the list lies in an item, written from
+// column: the block keeps its leading spaces and tabs, and an item whose
+// content column they reach would take it in. (Inside an item no blank
+// line may separate them if the list is tight; elsewhere a definition line
+// does, see html_block_reaches_item.)
+int32_t indent_of_html_after(const orvel_node *item, int32_t column) {
   const orvel_node *list = item->parent;
   if (item->next || !list || !list->parent || list->parent->type != ORVEL_NODE_ITEM || !list->next ||
       list->next->type != ORVEL_NODE_HTML_BLOCK) {
     return 0;
   }
-  return html_block_indent(list->next);
+  return html_block_indent(list->next, column);
 }
 
 // Formats the marker of item into scratch and returns its width: the
 // marker, then one space, or more where a following HTML block is indented.
-int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[24], int64_t *number) {
+int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t column, char (&scratch)[24],
+                           int64_t *number) {
   *number = 0;
   char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
   int32_t width;
@@ -180,9 +187,23 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scr
     unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
     width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
-  while (width <= indent_of_html_after(item)) scratch[width++] = ' ';
+  // Spaces after the marker of an empty item set no content column.
+  while (item->first_child && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
   scratch[width] = 0;
   return width;
+}
+
+// The spaces before the marker of an empty item that is followed by an
+// indented HTML block: its content column is its marker's width past where
+// the marker starts, whatever spaces follow, so the marker itself moves
+// right (on a line of its own) until the block no longer reaches it. Not
+// as far as the content of the item before, which would take the marker.
+int32_t empty_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
+  if (item->first_child) return 0;
+  int32_t indent = indent_of_html_after(item, column) - width + 1;
+  if (indent <= 0) return 0;
+  if (item->previous && state->closed_item == item->previous && indent >= state->closed_item_width) return 0;
+  return indent;
 }
 
 // An unset string writes "", which still flushes pending line ends.
@@ -227,8 +248,10 @@ void render_code_block(orvel_renderer *renderer, orvel_node *node) {
   int32_t run = tilde_fence ? tildes : backquotes;
   int32_t fence_length = run + 1 > 3 ? run + 1 : 3;
   write_repeated(renderer, fence_byte, fence_length);
-  write_raw_text(renderer, " ");
-  write_text(renderer, info, false, ESCAPE_TITLE);
+  if (info[0]) {
+    write_raw_text(renderer, " ");
+    write_text(renderer, info, false, ESCAPE_TITLE);
+  }
   request_newline(renderer);
   write_raw_text(renderer, node->literal);
   request_newline(renderer);
@@ -339,11 +362,11 @@ bool needs_item_stand_in(const orvel_node *item) {
 // content of the list's last item, which would take it in. A blank line
 // closes an empty item but not one with content; a definition line at the
 // margin closes any, and a blank line after it ends its paragraph.
-bool html_block_reaches_item(const commonmark_state *state, const orvel_node *block) {
+bool html_block_reaches_item(const commonmark_state *state, const orvel_node *block, int32_t column) {
   if (!block->previous || block->previous != state->closed_list || !block->literal) return false;
   const orvel_node *last_item = block->previous->last_child;
   if (!last_item || last_item != state->closed_item) return false;
-  return html_block_indent(block) >= state->closed_item_width;
+  return html_block_indent(block, column) >= state->closed_item_width;
 }
 
 // Raw markup that could start a block when it begins a line inside a
@@ -543,14 +566,24 @@ void plan_inlines(orvel_renderer *renderer, commonmark_state *state, const orvel
 void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
   char marker[24];
   int64_t number;
-  int32_t width = format_item_marker(state, node, marker, &number);
+  int32_t column = renderer->line_prefix->length;
+  int32_t width = format_item_marker(state, node, column, marker, &number);
+  int32_t indent = empty_item_indent(state, node, column, width);
+  if (indent > 0) {
+    renderer->at_container_start = false;
+    request_newline(renderer);
+    write_repeated(renderer, ' ', indent);
+  }
+  bool stand_in = needs_item_stand_in(node);
+  // An empty item's marker ends its line: no space after it.
+  if (!node->first_child && !stand_in) marker[strcspn(marker, " ")] = 0;
   write_raw_text(renderer, marker);
   renderer->at_content_start = true;
   write_task_marker(renderer, node);
-  if (needs_item_stand_in(node)) write_raw_text(renderer, unused_definition);
+  if (stand_in) write_raw_text(renderer, unused_definition);
   renderer->at_container_start = true;
   for (int32_t i = 0; i < width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
-  push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width});
+  push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width, indent});
 }
 
 void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
@@ -561,7 +594,7 @@ void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *no
     width = frame.width;
     state->closed_item = node;
     state->closed_number = frame.number;
-    state->closed_item_width = frame.width;
+    state->closed_item_width = frame.indent + frame.width;
   }
   orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - width);
   // Items of a loose list are kept apart by blank lines: an item without a
@@ -687,14 +720,16 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       break;
     case ORVEL_NODE_HTML_BLOCK:
       // Indentation right after a list marker would count towards the
-      // item's content column: such a block starts on the next line.
+      // item's content column: such a block starts on the next line (not
+      // after a blank one, which would end the item).
       if (renderer->at_container_start && node->literal && (node->literal[0] == ' ' || node->literal[0] == '\t') && node->parent &&
           node->parent->type == ORVEL_NODE_ITEM) {
         renderer->at_container_start = false;
         request_newline(renderer);
+      } else {
+        request_blank_line(renderer);
       }
-      request_blank_line(renderer);
-      if (html_block_reaches_item(state, node)) {
+      if (html_block_reaches_item(state, node, renderer->line_prefix->length)) {
         write_raw_text(renderer, unused_definition);
         request_blank_line(renderer);
       }
