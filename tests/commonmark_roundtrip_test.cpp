@@ -78,6 +78,20 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "**_x_**",
       "_**x**_ *_x_* **__x__**",
       "a***b***c a**_b_**c",
+      // Emphasis crowded inside emphasis: runs that touch, can both open
+      // and close, merge, are kept apart by the rule of three, or take in
+      // literal "*" or "_" text as bytes left unmatched.
+      "***^*(*`*",
+      "___*<*___",
+      "****[*\u201d***",
+      "***>***a******",
+      "_***<*;*_",
+      "**_._*a**",
+      "***[_.1_  *a**_*",
+      "__&5_***>a*b*_",
+      "*)***a**_-_***",
+      "__***'*_ `__",
+      "*a**b** _c_*d*",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",
@@ -129,6 +143,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       " 1) t\n   <!--",
       "<!A\n;>\n-",
       "  - a\n   <?x",
+      // The same after an empty item, whose content column no spaces after
+      // its marker move.
+      "-\n   +\n\t<m>",
+      "- a\n- b\n  -\n\t <m>",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The CommonMark writer on trees built through the node functions.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <initializer_list>
 #include <string>
@@ -63,8 +64,28 @@ TEST(CommonMarkWriter, Blocks) {
   EXPECT_EQ(commonmark(doc({para({text("a")}), node(ORVEL_NODE_THEMATIC_BREAK), para({text("b")})})),
             "a\n\n___\n\nb\n");
   EXPECT_EQ(commonmark(doc({node(ORVEL_NODE_BLOCK_QUOTE, {para({text("a")}), para({text("b")})}), para({text("c")})})),
-            "> a\n> \n> b\n\nc\n");
+            "> a\n>\n> b\n\nc\n");
   EXPECT_EQ(commonmark(doc({para({node(ORVEL_NODE_EMPH, {node(ORVEL_NODE_EMPH, {text("x")})})})})), "_*x*_\n");
+}
+
+// Blank lines inside items, quotes and notes, and the blank lines of code
+// and raw HTML there, carry no trailing whitespace: a quote keeps its ">".
+TEST(CommonMarkWriter, BlankLinesCarryNoTrailingWhitespace) {
+  const struct {
+    const char *markdown;
+    const char *expected;
+  } cases[] = {
+      {"- a\n\n  b\n", "- a\n\n  b\n"},
+      {"> - a\n>\n>   b\n", "> - a\n>\n>   b\n"},
+      {"- > a\n  >\n  > b\n", "- > a\n  >\n  > b\n"},
+      {"1. ```\n   x\n\n   y\n   ```\n", "1. ```\n   x\n\n   y\n   ```\n"},
+      {"- <pre>\n\n  x</pre>\n", "- <pre>\n\n  x</pre>\n"},
+      {"[^n]: a\n\n    b\n\n[^n]\n", "[^n]\n\n[^n]: a\n\n    b\n"},
+  };
+  for (const auto &c : cases) {
+    orvel_node *root = orvel_parse_document(c.markdown, strlen(c.markdown), ORVEL_OPT_GFM | ORVEL_OPT_RAW_HTML);
+    EXPECT_EQ(commonmark(root, ORVEL_OPT_GFM | ORVEL_OPT_RAW_HTML), c.expected) << c.markdown;
+  }
 }
 
 TEST(CommonMarkWriter, Lists) {
@@ -117,13 +138,13 @@ TEST(CommonMarkWriter, CodeSpansAndBlocks) {
   EXPECT_EQ(commonmark(doc({para({literal(ORVEL_NODE_CODE, " a ")})})), "`  a  `\n");
   EXPECT_EQ(commonmark(doc({para({literal(ORVEL_NODE_CODE, "  ")})})), "`  `\n");
   // The fence takes the byte of which the code holds the shorter runs.
-  EXPECT_EQ(commonmark(doc({literal(ORVEL_NODE_CODE_BLOCK, "````\n")})), "~~~ \n````\n~~~\n");
-  EXPECT_EQ(commonmark(doc({literal(ORVEL_NODE_CODE_BLOCK, "````\n~~~~~\n")})), "````` \n````\n~~~~~\n`````\n");
+  EXPECT_EQ(commonmark(doc({literal(ORVEL_NODE_CODE_BLOCK, "````\n")})), "~~~\n````\n~~~\n");
+  EXPECT_EQ(commonmark(doc({literal(ORVEL_NODE_CODE_BLOCK, "````\n~~~~~\n")})), "`````\n````\n~~~~~\n`````\n");
   orvel_node *block = literal(ORVEL_NODE_CODE_BLOCK, "x\n");
   orvel_node_set_fence_info(block, "a`b");
   EXPECT_EQ(commonmark(doc({block})), "~~~ a\\`b\nx\n~~~\n");
   EXPECT_EQ(commonmark(doc({node(ORVEL_NODE_BLOCK_QUOTE, {literal(ORVEL_NODE_CODE_BLOCK, "a\n\nb\n")})})),
-            "> ``` \n> a\n> \n> b\n> ```\n");
+            "> ```\n> a\n>\n> b\n> ```\n");
 }
 
 TEST(CommonMarkWriter, Links) {

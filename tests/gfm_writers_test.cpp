@@ -79,7 +79,7 @@ TEST(GfmWriters, CommonMark) {
             "| a\\|b | `c\\|d` | e |  |\n| :-- | :-: | --: | --- |\n| \\*f | ~~g~~ |\n");
   EXPECT_EQ(render(commonmark, small_tasks()), "- [ ] a\n- [x] b\n");
   EXPECT_EQ(render(commonmark, small_notes()),
-            "a[^n] b[^N][^none]\n\n[^unused]: u\n\n[^n]: x[^n]\n    \n    ``` \n    y  z\n    ```\n");
+            "a[^n] b[^N][^none]\n\n[^unused]: u\n\n[^n]: x[^n]\n\n    ```\n    y  z\n    ```\n");
 }
 
 TEST(GfmWriters, Man) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -124,6 +127,30 @@ TEST(IncrementalFeed, LargeDocumentInPiecesOfEverySize) {
   std::string crlf = replace_all(doc, "\n", "\r\n");
   EXPECT_EQ(through_file(crlf), expected);
   EXPECT_EQ(in_pieces(crlf, 4097), expected);
+}
+
+// Lines are read where the caller put them: the input is only read, and
+// never past its end. It lies here in read-only memory that ends where an
+// inaccessible page begins; a line holding only a tag whose attribute runs
+// on to the next line must not see that line.
+TEST(IncrementalFeed, InputIsOnlyReadAndNotPastItsEnd) {
+  std::string doc = all_examples_document() + "\n\n<a title=\"x\n\">\n";
+  for (const std::string &input : {doc, doc + "<div", doc + "a\r\n"}) {
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t span = (input.size() + page - 1) / page * page;
+    void *map = mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    char *at = static_cast<char *>(map) + span - input.size();
+    memcpy(at, input.data(), input.size());
+    ASSERT_EQ(mprotect(map, span, PROT_READ), 0);
+    ASSERT_EQ(mprotect(static_cast<char *>(map) + span, page, PROT_NONE), 0);
+    std::string expected = in_pieces(input, 1);
+    EXPECT_EQ(render(orvel_parse_document(at, input.size(), kOptions)), expected);
+    char *html = orvel_markdown_to_html(at, input.size(), kOptions);
+    ASSERT_NE(html, nullptr);
+    orvel_get_default_mem_allocator()->release(html);
+    munmap(map, span + page);
+  }
 }
 
 // Streams whose length falls on or next to the 4096-byte read size, with

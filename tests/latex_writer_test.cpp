@@ -2,6 +2,7 @@
 // The LaTeX writer: environments and sectioning for blocks, font commands
 // and hyperref links for inlines, and escaping in text and in URLs.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 
@@ -206,6 +207,24 @@ TEST(LatexWriter, CountsOrderedListsAboveTheRenderedNode) {
   EXPECT_STREQ(latex, "\\begin{enumerate}\n\\setcounter{enumii}{6}\n\\end{enumerate}\n");
   free(latex);
   orvel_node_free(outer);
+}
+
+// The font groups above a node written on its own count towards TeX's
+// grouping limit, as inside its document.
+TEST(LatexWriter, CountsGroupsAboveTheRenderedNode) {
+  std::string markdown = std::string(100, '*') + "x" + std::string(100, '*') + "\n";  // 50 nested strong
+  orvel_node *document = orvel_parse_document(markdown.data(), markdown.size(), 0);
+  orvel_node *node = orvel_node_first_child(orvel_node_first_child(document));
+  for (int depth = 1; depth < 10; depth++) node = orvel_node_first_child(node);
+  ASSERT_EQ(orvel_node_get_type(node), ORVEL_NODE_STRONG);
+  std::string latex = render_latex(markdown);
+  char *subtree = orvel_render_latex(node, 0, 0);
+  size_t groups = 0;
+  for (const char *at = strstr(subtree, "\\textbf{"); at; at = strstr(at + 1, "\\textbf{")) groups++;
+  EXPECT_EQ(groups, 48u - 9u) << subtree;
+  EXPECT_NE(latex.find(subtree, 0, strlen(subtree) - 1), std::string::npos) << subtree;
+  free(subtree);
+  orvel_node_free(document);
 }
 
 // Every byte comes from the tree's allocator and goes back to it; a deep

@@ -104,6 +104,39 @@ TEST(ManWriter, StaysWithinTheLine) {
   EXPECT_NE(table.find(".fi\n.PP\n.TS\n"), std::string::npos) << table;
 }
 
+// The node that path leads to from node: "f" a first child, "n" the next.
+orvel_node *follow(orvel_node *node, const char *path) {
+  for (; node && *path; path++) node = *path == 'f' ? orvel_node_first_child(node) : orvel_node_next(node);
+  return node;
+}
+
+// A subtree written on its own is flattened at the depth it has in its
+// document: the quotes and indented item bodies above it count.
+TEST(ManWriter, CountsIndentationsAboveTheRenderedNode) {
+  const std::string quotes(12, '>');
+  struct subtree_case {
+    std::string markdown;
+    const char *path;  // from the document to the rendered node
+    size_t indents;  // .RS requests written for it
+  };
+  const subtree_case cases[] = {
+      {quotes + " q\n", "fffff", 4},                // four quotes above
+      {"- a\n\n  " + quotes + " q\n", "fffnff", 5},  // two quotes, the item's second block
+      {"- " + quotes + " q\n", "fffff", 5},          // two quotes, below the item's first block
+      {"- " + quotes + " q\n", "fff", 7},            // the item's first block itself
+  };
+  for (const subtree_case &c : cases) {
+    orvel_node *document = orvel_parse_document(c.markdown.data(), c.markdown.size(), 0);
+    orvel_node *node = follow(document, c.path);
+    ASSERT_EQ(orvel_node_get_type(node), ORVEL_NODE_BLOCK_QUOTE) << c.markdown;
+    char *man = orvel_render_man(node, 0, 0);
+    EXPECT_EQ(occurrences(man, ".RS\n"), c.indents) << c.markdown << c.path;
+    EXPECT_EQ(occurrences(man, ".RE\n"), c.indents) << c.markdown << c.path;
+    free(man);
+    orvel_node_free(document);
+  }
+}
+
 // Trees built by hand: numbering when the walk starts at a list item, and
 // a list start near the top of the int range.
 TEST(ManWriter, RendersTreesBuiltThroughTheNodeApi) {

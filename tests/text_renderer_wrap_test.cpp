@@ -119,7 +119,7 @@ TEST(TextRenderer, LineEndRequests) {
                      request_blank_line(r);
                      write_text(r, "b", false, ESCAPE_RAW);
                    }),
-            "> a\n> \n> b\n");
+            "> a\n>\n> b\n");
   // Inside a tight item a blank line is a line end.
   EXPECT_EQ(render(0,
                    [](orvel_renderer *r) {
@@ -147,7 +147,7 @@ TEST(TextRenderer, RawLineFeedsStartPrefixedLines) {
                      set_prefix(r, "    ");
                      write_text(r, "a\n\nb", false, ESCAPE_RAW);
                    }),
-            "    a\n    \n    b\n");
+            "    a\n\n    b\n");
 }
 
 TEST(TextRenderer, ColumnCountsCodePoints) {

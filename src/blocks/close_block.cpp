@@ -10,16 +10,12 @@
 namespace orvel {
 
 static void set_end_position(orvel_parser *parser, orvel_node *block, bool ends_on_this_line) {
-  const orvel_strbuf *line = &parser->line_buf;
-  if (line->length == 0) {
+  if (!parser->in_line) {
     block->end_line = parser->line_counter;
     block->end_column = parser->prev_line_length;
   } else if (ends_on_this_line) {
-    int32_t n = line->length;
-    if (n > 0 && line->bytes[n - 1] == '\n') n--;
-    if (n > 0 && line->bytes[n - 1] == '\r') n--;
     block->end_line = parser->line_counter;
-    block->end_column = n;
+    block->end_column = parser->line_length;
   } else {
     block->end_line = parser->line_counter - 1;
     block->end_column = parser->prev_line_length;

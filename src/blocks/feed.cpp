@@ -61,15 +61,16 @@ static void append_to_carry(orvel_parser *parser, const unsigned char *bytes, si
   orvel_strbuf_append(&parser->carry_buf, bytes, static_cast<int32_t>(n));
 }
 
-static void complete_line(orvel_parser *parser, const unsigned char *bytes, size_t n) {
+// lf_follows: bytes[n] is a line feed, so the line can be read in place.
+static void complete_line(orvel_parser *parser, const unsigned char *bytes, size_t n, bool lf_follows) {
   orvel_strbuf *carry = &parser->carry_buf;
   if (carry->length > 0) {
     append_to_carry(parser, bytes, n);
-    handle_line(parser, carry->bytes, carry->length);
+    handle_line(parser, carry->bytes, carry->length, false);
     orvel_strbuf_reset(carry);
   } else {
     if (n > ORVEL_STRBUF_MAX_SIZE) orvel_strbuf_grow(&parser->line_buf, ORVEL_STRBUF_MAX_SIZE + 1);  // aborts
-    handle_line(parser, bytes, static_cast<int32_t>(n));
+    handle_line(parser, bytes, static_cast<int32_t>(n), lf_follows);
   }
   if (parser->blocks_changed != nullptr) {
     orvel_node *last = parser->document->last_child;
@@ -107,7 +108,7 @@ void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length,
       append_to_carry(parser, bytes + pos, end - pos);
       return;
     }
-    complete_line(parser, bytes + pos, end - pos);
+    complete_line(parser, bytes + pos, end - pos, end < length && bytes[end] == '\n');
     pos = end;
     if (pos < length && bytes[pos] == '\r') {
       pos++;

@@ -16,7 +16,7 @@ namespace orvel {
 
 void end_block_pass(orvel_parser *parser) {
   if (parser->carry_buf.length > 0) {
-    handle_line(parser, parser->carry_buf.bytes, parser->carry_buf.length);
+    handle_line(parser, parser->carry_buf.bytes, parser->carry_buf.length, false);
     orvel_strbuf_reset(&parser->carry_buf);
   }
   while (parser->tip != parser->document) parser->tip = close_block(parser, parser->tip, false);

@@ -127,6 +127,7 @@ static bool read_list_marker(orvel_parser *parser, const orvel_slice *line, cons
     parser->byte_pos = saved_pos;
     parser->visual_col = saved_col;
     parser->tab_split = saved_split;
+    parser->located = false;
     record->content_indent = marker_length + 1;
     if (spaces > 0) consume_columns(parser, line, 1, true);
   }
@@ -236,7 +237,7 @@ static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice 
       case ORVEL_NODE_CODE_BLOCK:
         if (block->as.code_block.is_fenced) {
           if (parser->indent_cols <= 3 && bytes[parser->nonblank_pos] == block->as.code_block.fence_byte) {
-            int32_t run = match_at(match_fence_close, line, parser->nonblank_pos);
+            int32_t run = match_fence_close(bytes + parser->nonblank_pos);
             if (run > 0 && run >= block->as.code_block.fence_run_length) {
               consume_to(parser, line, parser->nonblank_pos + run);
               parser->tip = close_block(parser, block, true);
@@ -272,6 +273,54 @@ static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice 
     last_matched = block;
   }
   return last_matched;
+}
+
+// A line holding only an HTML tag. The line-start recognizers stop at the
+// line feed and run on the line in place; a tag may run past it, so this
+// one reads a copy that ends there.
+static int32_t match_tag_line(orvel_parser *parser, const orvel_slice *line, int32_t pos) {
+  orvel_strbuf *buf = &parser->line_buf;
+  if (line->bytes == buf->bytes) return match_html_block_tag_line(line->bytes + pos);
+  orvel_strbuf_append(buf, line->bytes, line->length);
+  int32_t kind = match_html_block_tag_line(buf->bytes + pos);
+  orvel_strbuf_reset(buf);
+  return kind;
+}
+
+// Whether an empty line continues no open block but the document: nothing
+// but the document is open, or only a leaf at the top level that a blank
+// line ends. A blank walk left by the previous line would make the general
+// walk look further, so that case takes it.
+static bool ends_at_top_level(const orvel_parser *parser) {
+  const orvel_node *tip = parser->tip;
+  if (tip == parser->document) return true;
+  if (tip->parent != parser->document || parser->blank_walk_from != nullptr) return false;
+  switch (tip->type) {
+    case ORVEL_NODE_PARAGRAPH:
+    case ORVEL_NODE_TABLE:
+    case ORVEL_NODE_HEADING:
+    case ORVEL_NODE_THEMATIC_BREAK:
+      return true;
+    case ORVEL_NODE_HTML_BLOCK:
+      return tip->as.html_block_kind > 5;
+    default:
+      return false;
+  }
+}
+
+// An empty line that continues no open block but the document: what the
+// general walk would do, at a fraction of its cost, for the commonest blank
+// lines. The document and its last child are marked as ending in a blank
+// line, and the open leaf, if any, is closed; the walk would have met the
+// blank line at the document, where the next line may take it up again.
+static void take_top_level_blank_line(orvel_parser *parser) {
+  orvel_node *document = parser->document;
+  if (document->last_child != nullptr) document->last_child->state_flags |= NODE_FLAG_TRAILING_BLANK;
+  document->state_flags |= NODE_FLAG_TRAILING_BLANK;
+  if (parser->tip == document) return;
+  parser->tip = close_block(parser, parser->tip, false);
+  parser->blank_walk_from = document;
+  parser->blank_walk_to = document;
 }
 
 // Bytes that can begin a block marker when the line is indented at most
@@ -322,7 +371,7 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       consume_to(parser, line, pos + 1);
       if (is_space_or_tab(bytes[parser->byte_pos])) consume_columns(parser, line, 1, true);
       container = open_child_block(parser, container, ORVEL_NODE_BLOCK_QUOTE, pos + 1);
-    } else if (c == '#' && (n = match_at(match_atx_marker, line, pos)) > 0) {
+    } else if (c == '#' && (n = match_atx_marker(bytes + pos)) > 0) {
       consume_to(parser, line, pos + n);
       container = open_child_block(parser, container, ORVEL_NODE_HEADING, pos + 1);
       int32_t level = 0;
@@ -330,7 +379,7 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       container->as.heading.heading_level = level;
       container->as.heading.is_setext = false;
       container->content_offset = n;
-    } else if ((c == '`' || c == '~') && (n = match_at(match_fence_open, line, pos)) > 0) {
+    } else if ((c == '`' || c == '~') && (n = match_fence_open(bytes + pos)) > 0) {
       container = open_child_block(parser, container, ORVEL_NODE_CODE_BLOCK, pos + 1);
       container->as.code_block.is_fenced = 1;
       container->as.code_block.fence_run_length = n;
@@ -340,13 +389,13 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       // lose as many columns of their indentation.
       container->as.code_block.fence_indent = static_cast<uint8_t>(parser->indent_cols);
       consume_to(parser, line, pos + n);
-    } else if (c == '<' && ((kind = match_at(classify_html_block_start, line, pos)) > 0 ||
+    } else if (c == '<' && ((kind = classify_html_block_start(bytes + pos)) > 0 ||
                             (type != ORVEL_NODE_PARAGRAPH && !maybe_lazy &&
-                             (kind = match_at(match_html_block_tag_line, line, pos)) > 0))) {
+                             (kind = match_tag_line(parser, line, pos)) > 0))) {
       container = open_child_block(parser, container, ORVEL_NODE_HTML_BLOCK, pos + 1);
       container->as.html_block_kind = kind;
     } else if (type == ORVEL_NODE_PARAGRAPH && (c == '=' || c == '-') &&
-               (kind = match_at(classify_setext_underline, line, pos)) > 0 &&
+               (kind = classify_setext_underline(bytes + pos)) > 0 &&
                ((has_text = strip_reference_definitions(parser)) || c == '=' || !scan_thematic_break(parser, line))) {
       // A paragraph of nothing but definitions has no text to underline:
       // a run of "-" is then a thematic break (the next test), anything
@@ -431,7 +480,7 @@ static void place_line_text(orvel_parser *parser, orvel_slice *line, orvel_node 
     case ORVEL_NODE_HTML_BLOCK: {
       append_line_text(line, parser);
       int32_t kind = container->as.html_block_kind;
-      if (kind >= 1 && kind <= 5 && match_at(html_block_end_table[kind - 1], line, parser->nonblank_pos) > 0) {
+      if (kind >= 1 && kind <= 5 && html_block_end_table[kind - 1](line->bytes + parser->nonblank_pos) > 0) {
         container = close_block(parser, container, true);
       }
       break;
@@ -461,7 +510,7 @@ static void place_line_text(orvel_parser *parser, orvel_slice *line, orvel_node 
   parser->tip = container;
 }
 
-void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length) {
+void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length, bool lf_follows) {
   // A byte-order mark is dropped from the start of the first line only. It is
   // looked for here, on the whole line, so that where the caller cut its
   // input into feeds cannot change whether it is dropped.
@@ -469,33 +518,52 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
     bytes += 3;
     length -= 3;
   }
+  // The slice ends with its line feed: the one that follows the line in the
+  // input, or one added to a copy.
+  orvel_slice line;
   orvel_strbuf *buf = &parser->line_buf;
-  if (parser->options & ORVEL_OPT_CHECK_UTF8) {
-    utf8_append_validated(buf, bytes, length);
+  bool validate = parser->options & ORVEL_OPT_CHECK_UTF8;
+  if (lf_follows && !validate) {
+    line = orvel_slice_make(bytes, length + 1);
   } else {
-    orvel_strbuf_append(buf, bytes, length);
+    if (validate) {
+      utf8_append_validated(buf, bytes, length);
+    } else {
+      orvel_strbuf_append(buf, bytes, length);
+    }
+    orvel_strbuf_append_byte(buf, '\n');
+    line = orvel_slice_make(buf->bytes, buf->length);
   }
-  if (buf->length == 0 || !is_line_end(buf->bytes[buf->length - 1])) orvel_strbuf_append_byte(buf, '\n');
 
+  parser->in_line = true;
+  parser->line_length = line.length - 1;
   parser->byte_pos = 0;
   parser->visual_col = 0;
   parser->nonblank_pos = 0;
   parser->nonblank_col = 0;
   parser->break_scan_floor = 0;
   parser->indent_cols = 0;
-  parser->located_pos = -1;
+  parser->located = false;
   parser->line_is_blank = false;
   parser->tab_split = false;
   parser->line_counter = saturating_add(parser->line_counter, 1);
-  orvel_slice line = orvel_slice_make(buf->bytes, buf->length);
 
   orvel_node *blank_from = nullptr;
   bool reused = false;
-  orvel_node *last_matched = continue_open_blocks(parser, &line, &blank_from, &reused);
-  parser->blank_walk_from = nullptr;
-  parser->blank_walk_to = nullptr;
+  orvel_node *last_matched = nullptr;
+  if (line.bytes[0] == '\n' && ends_at_top_level(parser)) {
+    parser->blank_walk_from = nullptr;
+    parser->blank_walk_to = nullptr;
+    take_top_level_blank_line(parser);
+  } else {
+    last_matched = continue_open_blocks(parser, &line, &blank_from, &reused);
+    parser->blank_walk_from = nullptr;
+    parser->blank_walk_to = nullptr;
+  }
   if (last_matched != nullptr) {
-    orvel_node *container = open_new_blocks(parser, &line, last_matched);
+    // Nothing starts on a blank line.
+    locate_nonblank(parser, &line);
+    orvel_node *container = parser->line_is_blank ? last_matched : open_new_blocks(parser, &line, last_matched);
     locate_nonblank(parser, &line);
     mark_blank_line(parser, container, !reused);
     place_line_text(parser, &line, last_matched, container);
@@ -505,11 +573,12 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
     }
   }
 
+  // After an ATX heading the slice no longer holds its closing sequence.
   int32_t n = line.length;
   if (n > 0 && line.bytes[n - 1] == '\n') n--;
-  if (n > 0 && line.bytes[n - 1] == '\r') n--;
   parser->prev_line_length = n;
-  orvel_strbuf_reset(buf);
+  parser->in_line = false;
+  if (buf->length > 0) orvel_strbuf_reset(buf);
 }
 
 }  // namespace orvel

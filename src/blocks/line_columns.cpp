@@ -16,6 +16,7 @@ static void consume_bytes(orvel_parser *parser, const orvel_slice *line, int32_t
   parser->visual_col = col;
   parser->byte_pos = end;
   parser->tab_split = false;
+  parser->located = false;
 }
 
 void consume_columns(orvel_parser *parser, const orvel_slice *line, int32_t count, bool by_columns) {
@@ -48,17 +49,19 @@ void consume_columns(orvel_parser *parser, const orvel_slice *line, int32_t coun
   parser->byte_pos = pos;
   parser->visual_col = col;
   parser->tab_split = split;
+  parser->located = false;
 }
 
 void append_line_text(const orvel_slice *line, orvel_parser *parser) {
   if (parser->tab_split) {
     // Only part of this tab was consumed; its remaining columns are spaces.
     parser->byte_pos++;
+    parser->located = false;
     int32_t spaces = tab_width_at(parser->visual_col);
     for (int32_t i = 0; i < spaces; i++) orvel_strbuf_append_byte(&parser->text_buf, ' ');
   }
   if (parser->byte_pos < line->length) {
-    orvel_strbuf_append(&parser->text_buf, line->bytes + parser->byte_pos, line->length - parser->byte_pos);
+    orvel_strbuf_put(&parser->text_buf, line->bytes + parser->byte_pos, line->length - parser->byte_pos);
   }
 }
 

@@ -43,13 +43,16 @@ struct orvel_parser {
   int64_t nonblank_col;     // column of nonblank_pos
   int32_t break_scan_floor; // no thematic break starts below this offset
   int32_t indent_cols;      // nonblank_col - visual_col, at most INT32_MAX
-  // The position the three fields above were last worked out for (-1: not
-  // yet on this line); they depend on nothing else.
-  int32_t located_pos;
-  int64_t located_col;
   bool line_is_blank;
+  // The four fields above hold for the current position; everything that
+  // moves it clears this.
+  bool located;
   bool tab_split;           // the last advance stopped inside a tab
-  orvel::orvel_strbuf line_buf;    // current line plus one line feed
+  // A line followed by a line feed in the fed input is read in place; any
+  // other line is copied here with a line feed added.
+  orvel::orvel_strbuf line_buf;
+  bool in_line;             // a line is being handled
+  int32_t line_length;      // that line without its line ending
   int32_t prev_line_length; // last handled line without its line ending
   orvel::orvel_strbuf carry_buf;   // incomplete line carried between feeds
   orvel::orvel_strbuf text_buf;    // text lines of the open leaf block
@@ -90,8 +93,10 @@ enum : uint32_t { REFERENCE_EXPANSION_MINIMUM = 100000 };
 // Line splitting (feeding).
 void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length, bool at_end);
 
-// Line processing.
-void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length);
+// Line processing. The line is given without its line ending; when
+// lf_follows, bytes[length] is the line feed that ends it, and the line is
+// read in place.
+void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t length, bool lf_follows);
 void consume_columns(orvel_parser *parser, const orvel_slice *line, int32_t count, bool by_columns);
 void append_line_text(const orvel_slice *line, orvel_parser *parser);
 orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t type, int32_t start_column);
@@ -107,16 +112,15 @@ void release_raw_text_before(orvel_parser *parser, raw_text_chunk *kept);
 void drop_raw_text(orvel_node *block);
 
 // Columns a tab advances from a column, with tab stops every 4 columns.
-inline int32_t tab_width_at(int64_t column) { return 4 - static_cast<int32_t>(column % 4); }
+inline int32_t tab_width_at(int64_t column) { return 4 - static_cast<int32_t>(column & 3); }
 
 // Finds the first byte at or after byte_pos that is not a space or tab,
 // and sets indent_cols and line_is_blank from it. Inline: it runs for
 // every open block on every line.
 inline void locate_nonblank(orvel_parser *parser, const orvel_slice *line) {
   // Called for every open block; most calls find the position unchanged.
-  if (parser->byte_pos == parser->located_pos && parser->visual_col == parser->located_col) return;
-  parser->located_pos = parser->byte_pos;
-  parser->located_col = parser->visual_col;
+  if (parser->located) return;
+  parser->located = true;
   if (parser->nonblank_pos <= parser->byte_pos) {
     // Recompute from the current position; otherwise the last answer holds.
     int32_t pos = parser->byte_pos;

@@ -28,7 +28,9 @@ typedef int32_t (*orvel_recognizer)(const unsigned char *input);
 // be writable: it is set to NUL for the call and restored afterwards.
 int32_t match_at(orvel_recognizer recognizer, const orvel_slice *slice, int32_t offset);
 
-// ---- block level (run by line processing on a line ending in \n or \r) ----
+// ---- block level (run by line processing on a line ending in \n) ----
+// All but match_html_block_tag_line read no further than the first line
+// feed, so they may run on a line inside a larger buffer.
 
 // `#{1,6}([ \t]+|\r|\n)`: whole length (marks plus following blanks or 1).
 int32_t match_atx_marker(const unsigned char *input);

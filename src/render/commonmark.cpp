@@ -4,6 +4,7 @@
 // to the same tree: markers, delimiters and escapes are chosen so that no
 // block, link, image or raw HTML appears that the tree did not have.
 #include "render/commonmark.h"
+#include "render/commonmark_emphasis.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -18,11 +19,12 @@ namespace orvel {
 
 namespace {
 
-// Marker of an open list item: its number (ordered lists) and the width of
-// the prefix it added.
+// Marker of an open list item: its number (ordered lists), the width of
+// the prefix it added, and the spaces written before the marker.
 struct item_frame {
   int64_t number;
   int32_t width;
+  int32_t indent;
 };
 
 // What the writer remembers during one render, so that every event costs
@@ -36,10 +38,14 @@ struct commonmark_state {
   char *delimiters;
   int32_t delimiter_count;
   int32_t delimiter_capacity;
-  // The emphasis or strong node that was left last, and its byte.
-  orvel_node *closed_delimited;
-  char closed_delimiter;
-  // The item that was left last, with its number and marker width: the
+  // Delimiter bytes and references for the current block's emphasis.
+  emphasis_plan *emphasis;
+  // The block (or inline subtree) that the plan is for.
+  const orvel_node *planned;
+  // The node being written.
+  orvel_node *root;
+  // The item that was left last, with its number and content column (past
+  // the list's margin): the
   // previous sibling of the next item entered, or the last item of the
   // list left last.
   orvel_node *closed_item;
@@ -137,30 +143,35 @@ char list_marker(commonmark_state *state, const orvel_node *list) {
   return marker == '-' ? '*' : '-';
 }
 
-// Leading spaces (up to three) of an HTML block's first line.
-int32_t html_block_indent(const orvel_node *block) {
-  int32_t spaces = 0;
-  while (block->literal && spaces < 3 && block->literal[spaces] == ' ') spaces++;
-  return spaces;
+// Columns taken by the leading spaces and tabs of an HTML block's first
+// line written from column (a tab runs to the next multiple of four).
+int32_t html_block_indent(const orvel_node *block, int32_t column) {
+  int32_t at = column;
+  for (const unsigned char *p = block->literal; p && (*p == ' ' || *p == '\t') && at - column < 4; p++) {
+    at = *p == '\t' ? at + 4 - at % 4 : at + 1;
+  }
+  return at - column;
 }
 
 // The indentation of the HTML block right after the list of item, when
-// item is the list's last and the list lies in an item: the block keeps
-// its leading spaces, and an item whose content column they reach would
-// take it in. (Inside an item no blank line may separate them if the list
-// is tight; elsewhere a definition line does, see html_block_reaches_item.)
-int32_t indent_of_html_after(const orvel_node *item) {
+// item is the list's last and the list lies in an item, written from
+// column: the block keeps its leading spaces and tabs, and an item whose
+// content column they reach would take it in. (Inside an item no blank
+// line may separate them if the list is tight; elsewhere a definition line
+// does, see html_block_reaches_item.)
+int32_t indent_of_html_after(const orvel_node *item, int32_t column) {
   const orvel_node *list = item->parent;
   if (item->next || !list || !list->parent || list->parent->type != ORVEL_NODE_ITEM || !list->next ||
       list->next->type != ORVEL_NODE_HTML_BLOCK) {
     return 0;
   }
-  return html_block_indent(list->next);
+  return html_block_indent(list->next, column);
 }
 
 // Formats the marker of item into scratch and returns its width: the
 // marker, then one space, or more where a following HTML block is indented.
-int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[24], int64_t *number) {
+int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t column, char (&scratch)[24],
+                           int64_t *number) {
   *number = 0;
   char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
   int32_t width;
@@ -176,9 +187,23 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scr
     unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
     width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
-  while (width <= indent_of_html_after(item)) scratch[width++] = ' ';
+  // Spaces after the marker of an empty item set no content column.
+  while (item->first_child && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
   scratch[width] = 0;
   return width;
+}
+
+// The spaces before the marker of an empty item that is followed by an
+// indented HTML block: its content column is its marker's width past where
+// the marker starts, whatever spaces follow, so the marker itself moves
+// right (on a line of its own) until the block no longer reaches it. Not
+// as far as the content of the item before, which would take the marker.
+int32_t empty_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
+  if (item->first_child) return 0;
+  int32_t indent = indent_of_html_after(item, column) - width + 1;
+  if (indent <= 0) return 0;
+  if (item->previous && state->closed_item == item->previous && indent >= state->closed_item_width) return 0;
+  return indent;
 }
 
 // An unset string writes "", which still flushes pending line ends.
@@ -223,8 +248,10 @@ void render_code_block(orvel_renderer *renderer, orvel_node *node) {
   int32_t run = tilde_fence ? tildes : backquotes;
   int32_t fence_length = run + 1 > 3 ? run + 1 : 3;
   write_repeated(renderer, fence_byte, fence_length);
-  write_raw_text(renderer, " ");
-  write_text(renderer, info, false, ESCAPE_TITLE);
+  if (info[0]) {
+    write_raw_text(renderer, " ");
+    write_text(renderer, info, false, ESCAPE_TITLE);
+  }
   request_newline(renderer);
   write_raw_text(renderer, node->literal);
   request_newline(renderer);
@@ -335,11 +362,11 @@ bool needs_item_stand_in(const orvel_node *item) {
 // content of the list's last item, which would take it in. A blank line
 // closes an empty item but not one with content; a definition line at the
 // margin closes any, and a blank line after it ends its paragraph.
-bool html_block_reaches_item(const commonmark_state *state, const orvel_node *block) {
+bool html_block_reaches_item(const commonmark_state *state, const orvel_node *block, int32_t column) {
   if (!block->previous || block->previous != state->closed_list || !block->literal) return false;
   const orvel_node *last_item = block->previous->last_child;
   if (!last_item || last_item != state->closed_item) return false;
-  return html_block_indent(block) >= state->closed_item_width;
+  return html_block_indent(block, column) >= state->closed_item_width;
 }
 
 // Raw markup that could start a block when it begins a line inside a
@@ -452,10 +479,6 @@ bool is_line_break(const orvel_node *node) {
   return node->type == ORVEL_NODE_SOFTBREAK || node->type == ORVEL_NODE_LINEBREAK;
 }
 
-bool is_delimited(const orvel_node *node) {
-  return node && (node->type == ORVEL_NODE_EMPH || node->type == ORVEL_NODE_STRONG);
-}
-
 // Writes one code point as a numeric character reference.
 void write_reference(orvel_renderer *renderer, int32_t c) {
   char scratch[16];
@@ -463,82 +486,34 @@ void write_reference(orvel_renderer *renderer, int32_t c) {
   write_raw_text(renderer, scratch);
 }
 
-bool is_line_space(int32_t c) { return c == ' ' || c == '\t'; }
-
-// Whether c, as this writer writes it next to a delimiter, counts as
-// punctuation for flanking: punctuation itself, and what becomes a
-// reference or an escape (whitespace, a byte-order mark).
-bool written_as_punctuation(int32_t c) {
-  return is_unicode_punctuation(c) || is_unicode_whitespace(c) || c == 0xFEFF;
-}
-
-// Whether the first thing written inside an emphasis or strong node counts
-// as punctuation: a nested delimiter, other markup, or punctuation text.
-bool content_starts_with_punctuation(const orvel_node *delimited) {
-  const orvel_node *first = delimited->first_child;
-  if (!first) return true;
-  if (first->type != ORVEL_NODE_TEXT) return first->type != ORVEL_NODE_SOFTBREAK;
-  int32_t c;
-  if (!first->literal || utf8_read_code_point(first->literal, first->literal_length, &c) <= 0) return false;
-  return written_as_punctuation(c);
-}
-
-// The last code point written before the trailing `skip` bytes of output;
-// -1 when there is none.
-int32_t code_point_before(const orvel_strbuf *output, int32_t skip) {
-  int32_t end = output->length - skip;
-  int32_t start = end;
-  while (start > 0 && end - start < 4) {
-    start--;
-    if ((output->bytes[start] & 0xC0) != 0x80) break;
-  }
-  int32_t c;
-  if (start >= end || utf8_read_code_point(output->bytes + start, end - start, &c) != end - start) return -1;
-  return c;
-}
-
-// Whether a delimited node that follows other inlines inside "*" emphasis
-// of the other kind takes "*" as well, where "_" would need a reference
-// before it to open after a letter: its opening run
-// then stands apart from the outer one, and the rule of three keeps the
-// two from pairing ("*a**b***" is emphasis around strong emphasis), so the
-// text before it needs no reference. Only where its own text starts with
-// no punctuation, so that the run still opens after a letter.
-bool shares_byte_around(const orvel_node *node) {
-  const orvel_node *parent = node->parent;
-  return is_delimited(parent) && node->previous && !is_delimited(node->previous) && node->type != parent->type &&
-         !content_starts_with_punctuation(node);
-}
-
-// Text is written escaped; characters whose meaning depends on where they
-// stand become references. Spaces at the start or end of a line would be
-// stripped by the parser. Next to an emphasis delimiter, the character's
-// class decides whether the delimiter opens or closes: whitespace inside a
-// delimiter becomes a reference, and a letter outside one whose inside is
-// punctuation becomes a reference too (references count as punctuation),
-// as it must have been written in the source.
-void render_text(orvel_renderer *renderer, const commonmark_state *state, const orvel_node *node, bool allow_wrap) {
+// Text is written escaped; the first or last character becomes a reference
+// where the emphasis plan asks for it (a reference counts as punctuation
+// next to a delimiter run), and a space or tab ending a line does too, as
+// the parser would strip it. A leading or trailing run of "*" or "_" that
+// the plan joins to the delimiter run next to it is written unescaped.
+void render_text(orvel_renderer *renderer, commonmark_state *state, const orvel_node *node, bool allow_wrap) {
   const unsigned char *text = text_or_empty(node->literal);
   int32_t length = node->literal ? node->literal_length : 0;
   if (length == 0) {
     write_text(renderer, text, 0, false, ESCAPE_BODY);
     return;
   }
-  const orvel_node *parent = node->parent;
-  int32_t first;
-  int32_t first_length = utf8_read_code_point(text, length, &first);
-  bool reference_first = false;
-  if (first_length > 0) {
-    if (!node->previous && is_delimited(parent)) {
-      reference_first = is_unicode_whitespace(first);
-    } else if (is_delimited(node->previous) && !written_as_punctuation(first)) {
-      // A "_" closer followed by a letter does not close.
-      bool underscore = state->closed_delimited == node->previous && state->closed_delimiter == '_';
-      int32_t inside = code_point_before(renderer->output, node->previous->type == ORVEL_NODE_STRONG ? 2 : 1);
-      reference_first = underscore || (inside >= 0 && written_as_punctuation(inside));
-    }
+  uint8_t references = planned_references(state->emphasis, node);
+  int32_t joined_tail = 0;
+  if (references & JOINED_LAST) {
+    while (joined_tail < length && text[length - 1 - joined_tail] == text[length - 1]) joined_tail++;
+    length -= joined_tail;
   }
-  if (reference_first) {
+  if (references & JOINED_FIRST) {
+    int32_t head = 0;
+    while (head < length && text[head] == text[0]) head++;
+    write_text(renderer, text, head, false, ESCAPE_RAW);
+    text += head;
+    length -= head;
+  }
+  int32_t first;
+  int32_t first_length = length > 0 ? utf8_read_code_point(text, length, &first) : 0;
+  if ((references & REFERENCE_FIRST) && first_length > 0) {
     write_reference(renderer, first);
     text += first_length;
     length -= first_length;
@@ -550,87 +525,65 @@ void render_text(orvel_renderer *renderer, const commonmark_state *state, const 
     if ((text[last_start] & 0xC0) != 0x80) break;
   }
   int32_t last = 0;
-  bool reference_last = false;
-  if (length > 0 && utf8_read_code_point(text + last_start, length - last_start, &last) == length - last_start) {
-    if (node->next) {
-      if (is_line_break(node->next)) {
-        reference_last = is_line_space(last);
-      } else if (is_delimited(node->next)) {
-        // A "_" opener after a letter does not open; one is written inside
-        // a "*" node, unless the node shares the byte around it.
-        bool underscore = is_delimited(parent) && state->delimiter_count > 0 &&
-                          state->delimiters[state->delimiter_count - 1] == '*' && !shares_byte_around(node->next);
-        reference_last = !written_as_punctuation(last) && (underscore || content_starts_with_punctuation(node->next));
-      }
-    } else if (is_delimited(parent)) {
-      reference_last = is_unicode_whitespace(last);
-    } else {
-      reference_last = parent && node_is_block(parent) && is_line_space(last);
-    }
-  }
+  bool reference_last = length > 0 && joined_tail == 0 &&
+                        utf8_read_code_point(text + last_start, length - last_start, &last) == length - last_start &&
+                        ((references & REFERENCE_LAST) || is_space_before_line_end(node, last));
   write_text(renderer, text, reference_last ? last_start : length, allow_wrap, ESCAPE_BODY);
   if (reference_last) write_reference(renderer, last);
-}
-
-// Whether what is written just after node counts as whitespace or
-// punctuation for flanking (a line end, markup, or such text).
-bool followed_by_punctuation(const orvel_node *node) {
-  const orvel_node *next = node->next;
-  if (!next || next->type != ORVEL_NODE_TEXT) return true;
-  int32_t c;
-  if (!next->literal || utf8_read_code_point(next->literal, next->literal_length, &c) <= 0) return false;
-  return written_as_punctuation(c);
-}
-
-// The delimiter byte of an emphasis or strong node: the other byte than
-// the delimited node around it or just before it, so that runs neither
-// join nor pair across nodes ("***x***" reads back as emphasis around
-// strong). "_" is taken only where it opens and closes, after and before
-// whitespace, punctuation or a line end; "*" also works inside words.
-char delimiter_byte(const orvel_renderer *renderer, const commonmark_state *state, const orvel_node *node) {
-  char around = is_delimited(node->parent) && state->delimiter_count > 0
-                    ? state->delimiters[state->delimiter_count - 1]
-                    : 0;
-  char before_node = is_delimited(node->previous) && state->closed_delimited == node->previous
-                         ? state->closed_delimiter
-                         : 0;
-  // A sibling's closing run right before would join the opening run; the
-  // run around is only a neighbour when this node comes first in it.
-  if (before_node) return before_node == '_' ? '*' : '_';
-  if (around == '*' && shares_byte_around(node)) return '*';
-  if (around == '_') return '*';
-  // Next to a "*" run only "_" stays apart; the letters around it are then
-  // written as references.
-  if (around == '*') return '_';
-  int32_t before = renderer->pending_newlines > 0 ? -1 : code_point_before(renderer->output, 0);
-  bool fits = (before < 0 || before == '\n' || written_as_punctuation(before)) && followed_by_punctuation(node);
-  return fits ? '_' : '*';
+  if (joined_tail > 0) write_text(renderer, text + length, joined_tail, false, ESCAPE_RAW);
 }
 
 void render_delimiter(orvel_renderer *renderer, commonmark_state *state, orvel_node *node, bool entering) {
   char byte;
   if (entering) {
-    byte = delimiter_byte(renderer, state, node);
+    byte = planned_delimiter(state->emphasis, node);
     push(state, &state->delimiters, &state->delimiter_count, &state->delimiter_capacity, byte);
   } else {
     byte = state->delimiter_count > 0 ? state->delimiters[--state->delimiter_count] : '*';
-    state->closed_delimited = node;
-    state->closed_delimiter = byte;
   }
   write_repeated(renderer, byte, node->type == ORVEL_NODE_STRONG ? 2 : 1);
+}
+
+// Plans the emphasis of the inlines that node belongs to, once per block
+// (or once for an inline subtree written on its own).
+void plan_inlines(orvel_renderer *renderer, commonmark_state *state, const orvel_node *block, int options) {
+  const orvel_node *root = node_is_block(state->root) ? block : state->root;
+  if (root == state->planned || !root) return;
+  state->planned = root;
+  emphasis_context context;
+  bool in_table = renderer->in_table;
+  context.starts_line = (root->type == ORVEL_NODE_PARAGRAPH && !follows_task_marker(root)) ||
+                        (root->type == ORVEL_NODE_HEADING && state->setext_heading);
+  context.soft_break_is_hard = (options & ORVEL_OPT_HARD_BREAKS) != 0;
+  context.soft_break_ends_line = context.soft_break_is_hard ||
+                                 (state->setext_heading && !(options & ORVEL_OPT_NO_BREAKS)) ||
+                                 (!renderer->wrap_suppressed && renderer->wrap_width == 0 &&
+                                  !(options & ORVEL_OPT_NO_BREAKS));
+  context.breaks_are_spaces = in_table;
+  plan_emphasis(state->emphasis, root, context);
 }
 
 void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
   char marker[24];
   int64_t number;
-  int32_t width = format_item_marker(state, node, marker, &number);
+  int32_t column = renderer->line_prefix->length;
+  int32_t width = format_item_marker(state, node, column, marker, &number);
+  int32_t indent = empty_item_indent(state, node, column, width);
+  if (indent > 0) {
+    renderer->at_container_start = false;
+    request_newline(renderer);
+    write_repeated(renderer, ' ', indent);
+  }
+  bool stand_in = needs_item_stand_in(node);
+  // An empty item's marker ends its line: no space after it.
+  if (!node->first_child && !stand_in) marker[strcspn(marker, " ")] = 0;
   write_raw_text(renderer, marker);
   renderer->at_content_start = true;
   write_task_marker(renderer, node);
-  if (needs_item_stand_in(node)) write_raw_text(renderer, unused_definition);
+  if (stand_in) write_raw_text(renderer, unused_definition);
   renderer->at_container_start = true;
   for (int32_t i = 0; i < width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
-  push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width});
+  push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width, indent});
 }
 
 void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
@@ -641,7 +594,7 @@ void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *no
     width = frame.width;
     state->closed_item = node;
     state->closed_number = frame.number;
-    state->closed_item_width = frame.width;
+    state->closed_item_width = frame.indent + frame.width;
   }
   orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - width);
   // Items of a loose list are kept apart by blank lines: an item without a
@@ -725,6 +678,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
   if (node_is_block(node)) {
     state->block_continues = false;
     renderer->lazy_lines = false;
+    // A block written later may reuse this one's memory.
+    state->planned = nullptr;
+  } else {
+    plan_inlines(renderer, state, block, options);
   }
   if (entering) state->open_html_block = false;
   if (commonmark_render_extension(renderer, node, entering)) return 1;
@@ -763,14 +720,16 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       break;
     case ORVEL_NODE_HTML_BLOCK:
       // Indentation right after a list marker would count towards the
-      // item's content column: such a block starts on the next line.
+      // item's content column: such a block starts on the next line (not
+      // after a blank one, which would end the item).
       if (renderer->at_container_start && node->literal && (node->literal[0] == ' ' || node->literal[0] == '\t') && node->parent &&
           node->parent->type == ORVEL_NODE_ITEM) {
         renderer->at_container_start = false;
         request_newline(renderer);
+      } else {
+        request_blank_line(renderer);
       }
-      request_blank_line(renderer);
-      if (html_block_reaches_item(state, node)) {
+      if (html_block_reaches_item(state, node, renderer->line_prefix->length)) {
         write_raw_text(renderer, unused_definition);
         request_blank_line(renderer);
       }
@@ -879,16 +838,19 @@ void release_commonmark_state(void *record) {
   commonmark_state *state = static_cast<commonmark_state *>(record);
   if (state->items) state->allocator->release(state->items);
   if (state->delimiters) state->allocator->release(state->delimiters);
+  free_emphasis_plan(state->emphasis);
   if (state->list_markers) state->allocator->release(state->list_markers);
   state->allocator->release(state);
 }
 
 }  // namespace
 
-void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *, int options,
+void setup_commonmark_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
                              int32_t width) {
   commonmark_state *state = static_cast<commonmark_state *>(allocator->zeroed_alloc(1, sizeof(commonmark_state)));
   state->allocator = allocator;
+  state->root = root;
+  state->emphasis = new_emphasis_plan(allocator);
   int32_t wrap_width = (options & ORVEL_OPT_HARD_BREAKS) ? 0 : width;
   setup_text_stream(stream, allocator, options, wrap_width,
                     {commonmark_escape_char, commonmark_render_node, commonmark_may_start_line, release_commonmark_state},

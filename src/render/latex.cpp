@@ -382,13 +382,17 @@ void setup_latex_stream(text_stream *stream, orvel_mem_allocator *allocator, orv
   latex_writer_state *state = static_cast<latex_writer_state *>(allocator->zeroed_alloc(1, sizeof(latex_writer_state)));
   state->allocator = allocator;
   state->root = root;
-  // Environments enclosing the rendered node count towards TeX's limits.
+  // Environments and groups enclosing the rendered node count towards TeX's
+  // limits.
   for (const orvel_node *ancestor = root->parent; ancestor; ancestor = ancestor->parent) {
     if (ancestor->type == ORVEL_NODE_LIST) {
       (is_ordered_list(ancestor) ? state->open_enumerate : state->open_itemize)++;
       state->open_environments++;
     } else if (ancestor->type == ORVEL_NODE_BLOCK_QUOTE) {
       state->open_environments++;
+    } else if (ancestor->type == ORVEL_NODE_EMPH || ancestor->type == ORVEL_NODE_STRONG ||
+               ancestor->type == ORVEL_NODE_LINK || ancestor->type == ORVEL_NODE_STRIKETHROUGH) {
+      state->open_groups++;
     }
   }
   setup_text_stream(stream, allocator, options, width,

@@ -209,11 +209,39 @@ void release_man_state(void *record) {
 
 }  // namespace
 
+// Blocks that count towards an item's body; rows and cells do not.
+static bool counts_as_block(const orvel_node *node) {
+  return node_is_block(node) && node->type != ORVEL_NODE_TABLE_ROW && node->type != ORVEL_NODE_TABLE_CELL;
+}
+
+// The indentations that the containers above root open for it when the
+// whole document is written: one per block quote, and one per item or note
+// whose body is indented by root's blocks, that is when root lies in its
+// second block or later, below its first block, or is that block and holds
+// blocks. A subtree written on its own is then flattened at the same depth.
+static int32_t indents_open_above(const orvel_node *root) {
+  int32_t indents = 0;
+  // A block on the path below child, or in root.
+  bool block_below = root->first_child && counts_as_block(root->first_child);
+  const orvel_node *child = root;
+  for (const orvel_node *up = root->parent; up; child = up, up = up->parent) {
+    if (up->type == ORVEL_NODE_BLOCK_QUOTE) {
+      indents++;
+    } else if ((up->type == ORVEL_NODE_ITEM || up->type == ORVEL_NODE_FOOTNOTE_DEFINITION) &&
+               (child->previous || block_below)) {
+      indents++;
+    }
+    block_below = block_below || counts_as_block(child);
+  }
+  return indents;
+}
+
 void setup_man_stream(text_stream *stream, orvel_mem_allocator *allocator, orvel_node *root, int options,
                       int32_t width) {
   man_writer_state *state = static_cast<man_writer_state *>(allocator->zeroed_alloc(1, sizeof(man_writer_state)));
   state->allocator = allocator;
   state->root = root;
+  state->open_indents = indents_open_above(root);
   setup_text_stream(stream, allocator, options, width,
                     {man_escape_char, man_render_node, man_may_start_line, release_man_state}, state);
 }

@@ -42,6 +42,14 @@ void write_code_point(orvel_renderer *renderer, int32_t c) {
 
 void request_newline(orvel_renderer *renderer);
 
+// The prefix of a blank line: without its trailing spaces, which would only
+// be trailing whitespace (a quote marker stays, an item's indentation goes).
+static void append_blank_line_prefix(orvel_strbuf *output, const orvel_strbuf *prefix) {
+  int32_t length = prefix->length;
+  while (length > 0 && prefix->bytes[length - 1] == ' ') length--;
+  if (length > 0) orvel_strbuf_append(output, prefix->bytes, length);
+}
+
 // Turns pending line-end requests into line feeds: the current line is
 // ended unless it is empty, and a blank line (carrying the prefix) follows
 // unless the last line is blank already. Nothing is written before the
@@ -56,9 +64,7 @@ static void flush_pending_newlines(orvel_renderer *renderer) {
     }
     bool blank = renderer->last_line_blank || (output->length >= 2 && output->bytes[output->length - 2] == '\n');
     if (renderer->pending_newlines >= 2 && !blank) {
-      if (renderer->line_prefix->length > 0) {
-        orvel_strbuf_append(output, renderer->line_prefix->bytes, renderer->line_prefix->length);
-      }
+      append_blank_line_prefix(output, renderer->line_prefix);
       orvel_strbuf_append_byte(output, '\n');
       renderer->last_line_blank = true;
     }
@@ -175,8 +181,12 @@ void write_text(orvel_renderer *renderer, const unsigned char *text, int32_t len
 
     if (renderer->at_line_start && renderer->output_column == 0) {
       const orvel_strbuf *prefix = continuation_prefix(renderer);
-      if (prefix->length > 0) orvel_strbuf_append(output, prefix->bytes, prefix->length);
-      renderer->output_column = prefix->length;
+      if (c == '\n' && mode == ESCAPE_RAW) {
+        append_blank_line_prefix(output, prefix);  // an empty line of raw text
+      } else if (prefix->length > 0) {
+        orvel_strbuf_append(output, prefix->bytes, prefix->length);
+        renderer->output_column = prefix->length;
+      }
     }
 
     if (c == ' ' && wrapping && !renderer->at_content_start) {

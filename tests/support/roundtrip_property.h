@@ -59,13 +59,7 @@ inline bool is_delimited(orvel_node *node) {
 }
 
 // Emphasis crowded inside emphasis: three deep, or side by side with
-// another inside one. With only "*" and "_", the runs of such nodes touch;
-// where the text inside starts with punctuation, a run can both open and
-// close, and it may pair with an outer run of its byte, or (merged with a
-// neighbour) be kept from pairing by the rule of three. Writing such trees
-// takes merged runs whose pairing the rule of three decides, which the
-// writer does not yet choose. Unlike the other rules, this one is the
-// writer's gap, not a limit of CommonMark.
+// another inside one.
 inline bool crowded_emphasis(orvel_node *node) {
   orvel_node *parent = orvel_node_parent(node);
   if (!is_delimited(node) || !is_delimited(parent)) return false;
@@ -73,9 +67,39 @@ inline bool crowded_emphasis(orvel_node *node) {
          is_delimited(orvel_node_next(node));
 }
 
+inline bool is_delimiter_byte(char byte) { return byte == '*' || byte == '_'; }
+
+// A text starting or ending with "*" or "_".
+inline bool has_delimiter_edge(orvel_node *node) {
+  const char *literal = is_type(node, ORVEL_NODE_TEXT) ? orvel_node_get_literal(node) : nullptr;
+  size_t length = literal ? strlen(literal) : 0;
+  return length > 0 && (is_delimiter_byte(literal[0]) || is_delimiter_byte(literal[length - 1]));
+}
+
+// Crowded emphasis next to literal "*" or "_" text, inside or beside the
+// outermost emphasis around it. Some such trees read back only from runs
+// that hold bytes the pairing leaves over in the middle of a run that
+// closes and opens at once, or from stray runs that pair with nothing; the
+// writer escapes those bytes or joins them only to runs that just open or
+// just close. This is the writer's gap, not a limit of CommonMark.
+inline bool crowded_emphasis_by_literal_delimiters(orvel_node *node) {
+  if (!crowded_emphasis(node)) return false;
+  orvel_node *outer = node;
+  while (is_delimited(orvel_node_parent(outer))) outer = orvel_node_parent(outer);
+  if (has_delimiter_edge(orvel_node_previous(outer)) || has_delimiter_edge(orvel_node_next(outer))) return true;
+  bool found = false;
+  orvel_iter *iter = orvel_iter_new(outer);
+  orvel_event_type event;
+  while (!found && (event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
+    found = event == ORVEL_ITER_ENTER && has_delimiter_edge(orvel_iter_get_node(iter));
+  }
+  orvel_iter_free(iter);
+  return found;
+}
+
 // The named exception that this tree falls under, or nullptr: why no
-// CommonMark text gives it back (or, for crowded emphasis, why the writer
-// does not yet).
+// CommonMark text gives it back (or, for crowded emphasis next to literal
+// delimiter bytes, why the writer does not yet).
 inline const char *named_exception(orvel_node *document) {
   const char *reason = nullptr;
   orvel_iter *iter = orvel_iter_new(document);
@@ -92,8 +116,8 @@ inline const char *named_exception(orvel_node *document) {
       reason = "a heading of level 3 to 6 spanning lines";
     } else if (orvel_node_get_type(node) == ORVEL_NODE_ITEM && empty_item_between_paragraphs(node)) {
       reason = "an empty item of a tight list between a paragraph and a paragraph or raw HTML";
-    } else if (crowded_emphasis(node)) {
-      reason = "emphasis crowded inside emphasis (the writer's known gap)";
+    } else if (crowded_emphasis_by_literal_delimiters(node)) {
+      reason = "emphasis crowded inside emphasis next to literal * or _ text (the writer's known gap)";
     }
   }
   orvel_iter_free(iter);

@@ -1,0 +1,899 @@
+// SPDX-License-Identifier: MIT
+// The emphasis plan. A walk over a block's inlines records, for each scope
+// of pairing (the block, and the text of each link or image), the
+// boundaries where delimiter runs stand and how the characters around
+// them count for flanking. A search then picks, boundary by boundary, the
+// bytes of the runs that open there and the neighbours written as
+// references, replays the parser's pairing on the runs that result, and
+// backs up to an earlier boundary where a later one cannot be written.
+// The search has a budget linear in the number of runs; past it, or where
+// nothing works, the preferred bytes stand unchecked.
+#include "render/commonmark_emphasis.h"
+
+#include <algorithm>
+
+#include "core/memory.h"
+#include "core/utf8.h"
+#include "tree/node.h"
+
+namespace orvel {
+
+namespace {
+
+// How a character next to a run counts for flanking.
+const uint8_t CLASS_SPACE = 0;
+const uint8_t CLASS_PUNCT = 1;
+const uint8_t CLASS_OTHER = 2;
+
+template <typename T>
+struct buffer {
+  T *items;
+  int32_t count;
+  int32_t capacity;
+};
+
+template <typename T>
+int32_t append(orvel_mem_allocator *allocator, buffer<T> *array, const T &value) {
+  reserve_array(allocator, &array->items, &array->capacity, array->count + 1);
+  array->items[array->count] = value;
+  return array->count++;
+}
+
+template <typename T>
+void release(orvel_mem_allocator *allocator, buffer<T> *array) {
+  if (array->items) allocator->release(array->items);
+}
+
+struct delimited_info {
+  const orvel_node *node;
+  int32_t parent;  // the delimited node around it, -1 for none
+  int32_t open_boundary;  // where it opens, in its scope
+  uint8_t after_close;  // class of what follows its closing run
+  char byte;
+};
+
+// How an end character of a text is written next to a run: as it is, as a
+// reference, or (a run of "*" or "_" of the run's byte) unescaped, joining
+// the run as bytes that stay unmatched and read back as text.
+const uint8_t EDGE_PLAIN = 0;
+const uint8_t EDGE_REFERENCE = 1;
+const uint8_t EDGE_JOINED = 2;
+
+// An inline between runs, as the runs see it.
+struct atom {
+  uint8_t left;  // class of its first character as written
+  uint8_t right;  // and of its last
+  bool left_free;  // that character may be written as a reference instead
+  bool right_free;
+  bool single;  // one character: a reference on either side covers both
+  bool after_boundary;  // runs stand before it (and decide left_edge)
+  uint8_t left_edge;
+  uint8_t right_edge;
+  // The leading and trailing runs of "*" or "_" of a text, their byte,
+  // and the class of the character inside each (for a trailing run that is
+  // the whole text, the runs before it: punctuation).
+  char head_byte;
+  char tail_byte;
+  int32_t head_count;
+  int32_t tail_count;
+  uint8_t after_head;
+  uint8_t before_tail;
+  bool tail_is_whole;  // the trailing run is the whole text
+  bool tail_after_first;  // the character before the trailing run is the first
+  int32_t previous;  // the inline right before it, -1 for runs or none
+  int32_t next;  // the inline right after it, -1 for runs or none
+  bool before_boundary;  // runs stand after it
+  bool head_is_whole;  // the leading run is the whole text
+  int32_t text;  // the text node's slot, -1 for other inlines
+};
+
+// A delimited node's opening or closing at a boundary.
+struct event {
+  int32_t delimited;
+  bool close;
+  uint8_t width;
+};
+
+// The events between two inlines.
+struct boundary {
+  int32_t before;  // atom, -1 for the start of the scope
+  int32_t after;  // atom, -1 for the end of the scope
+  int32_t first_event;
+  int32_t event_count;
+  int32_t open_count;
+};
+
+enum item_kind : uint8_t { ITEM_OPEN, ITEM_CLOSE, ITEM_ATOM };
+
+// What the walk records, in document order.
+struct item {
+  int32_t scope;
+  int32_t index;  // delimited node or atom
+  uint8_t kind;
+};
+
+struct scope_record {
+  uint8_t start_class;  // what stands before its first inline
+  uint8_t end_class;  // and after its last
+  int32_t first_item;  // its items, once sorted by scope
+  int32_t item_count;
+};
+
+// An unmatched opening run on the replayed stack of openers.
+struct opener {
+  char byte;
+  bool both;  // the run can close too
+  int32_t length;  // of the whole run
+  int32_t remaining;
+  int32_t first_event;  // the nodes it still opens, outermost first
+  int32_t event_count;
+  int32_t origin;  // the boundary that wrote it
+};
+
+struct undo_record {
+  int32_t index;
+  opener saved;
+};
+
+struct text_result {
+  const orvel_node *node;
+  uint8_t references;
+};
+
+// The candidates at a boundary: every byte pattern of its opening runs up
+// to this many, a few patterns past it.
+const int32_t max_exhaustive_openers = 8;
+const int32_t pattern_count = 5;
+
+}  // namespace
+
+struct emphasis_plan {
+  orvel_mem_allocator *allocator;
+  emphasis_context context;
+  buffer<delimited_info> delimited;
+  buffer<text_result> texts;
+  int32_t delimited_cursor;
+  int32_t text_cursor;
+  // Scratch of one planning.
+  buffer<const orvel_node *> text_slots;  // the text node of each slot
+  buffer<atom> atoms;
+  buffer<item> items;
+  buffer<item> sorted;
+  buffer<scope_record> scopes;
+  buffer<int32_t> scope_stack;
+  buffer<int32_t> open_delimited;
+  buffer<event> events;
+  buffer<boundary> boundaries;
+  buffer<opener> stack;
+  buffer<undo_record> undo;
+  buffer<int32_t> choices;
+  buffer<int32_t> undo_marks;
+  buffer<int32_t> stack_marks;
+  // Per boundary, the earlier boundaries its failures depend on, sorted.
+  buffer<buffer<int32_t>> conflicts;
+  buffer<int32_t> culprits;
+  buffer<int32_t> merged;
+  // Boundaries where literal bytes may join a run, in order.
+  buffer<int32_t> joinable;
+  int32_t current;  // the boundary being replayed
+  int64_t budget;
+};
+
+namespace {
+
+char other_byte(char byte) { return byte == '*' ? '_' : '*'; }
+
+// The class of c as the writer writes it: line ends and byte-order marks
+// become references, which count as punctuation.
+uint8_t class_of(int32_t c) {
+  if (c == '\n' || c == '\r' || c == 0xFEFF) return CLASS_PUNCT;
+  if (is_unicode_whitespace(c)) return CLASS_SPACE;
+  return is_unicode_punctuation(c) ? CLASS_PUNCT : CLASS_OTHER;
+}
+
+bool is_line_space(int32_t c) { return c == ' ' || c == '\t'; }
+
+int32_t add_atom(emphasis_plan *plan, uint8_t left, uint8_t right) {
+  atom a{};
+  a.left = left;
+  a.right = right;
+  a.text = -1;
+  a.previous = -1;
+  a.next = -1;
+  int32_t index = append(plan->allocator, &plan->atoms, a);
+  append(plan->allocator, &plan->items, item{plan->scope_stack.items[plan->scope_stack.count - 1], index, ITEM_ATOM});
+  return index;
+}
+
+// Whether the text's first character begins a line, where the writer
+// escapes a leading space or tab.
+bool text_starts_line(const emphasis_plan *plan, const orvel_node *text, const orvel_node *root) {
+  const orvel_node *previous = text->previous;
+  if (!previous) return text->parent == root && node_is_block(root) && plan->context.starts_line;
+  if (plan->context.breaks_are_spaces) return false;
+  if (previous->type == ORVEL_NODE_LINEBREAK) return true;
+  return previous->type == ORVEL_NODE_SOFTBREAK && plan->context.soft_break_ends_line;
+}
+
+// Records the runs of "*" or "_" at the ends of a text, which may join the
+// delimiter runs next to them.
+void find_delimiter_runs(atom *a, const unsigned char *bytes, int32_t length) {
+  if (bytes[0] == '*' || bytes[0] == '_') {
+    while (a->head_count < length && bytes[a->head_count] == bytes[0]) a->head_count++;
+    a->head_byte = static_cast<char>(bytes[0]);
+    int32_t c;
+    a->head_is_whole = a->head_count == length;
+    if (a->head_is_whole) {
+      a->after_head = CLASS_PUNCT;  // settled by what follows
+    } else if (utf8_read_code_point(bytes + a->head_count, length - a->head_count, &c) > 0) {
+      a->after_head = class_of(c);
+    } else {
+      a->head_count = 0;  // ill-formed after it
+    }
+  }
+  unsigned char last = bytes[length - 1];
+  if (last != '*' && last != '_') return;
+  int32_t start = length;
+  while (start > 0 && bytes[start - 1] == last) start--;
+  a->tail_byte = static_cast<char>(last);
+  a->tail_count = length - start;
+  a->tail_is_whole = start == 0;
+  a->before_tail = CLASS_PUNCT;
+  if (start == 0) return;
+  // The code point before the run starts at the last byte that is not a
+  // continuation.
+  int32_t before = start;
+  while (before > 0 && start - before < 4) {
+    before--;
+    if ((bytes[before] & 0xC0) != 0x80) break;
+  }
+  int32_t c;
+  if (utf8_read_code_point(bytes + before, start - before, &c) != start - before) {
+    a->tail_count = 0;
+    return;
+  }
+  a->before_tail = class_of(c);
+  a->tail_after_first = before == 0;
+}
+
+void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node *root) {
+  const unsigned char *bytes = text->literal;
+  int32_t length = bytes ? text->literal_length : 0;
+  if (length == 0) return;  // writes nothing: the runs around it touch
+  int32_t index = add_atom(plan, CLASS_OTHER, CLASS_OTHER);
+  atom *a = &plan->atoms.items[index];
+  a->text = append(plan->allocator, &plan->text_slots, text);
+  int32_t first;
+  int32_t first_length = utf8_read_code_point(bytes, length, &first);
+  if (first_length > 0) {
+    a->left = class_of(first);
+    a->left_free = a->left != CLASS_PUNCT;
+    if (text_starts_line(plan, text, root) && (is_line_space(first) || first == '\f')) {
+      a->left = CLASS_PUNCT;
+      a->left_free = false;
+    }
+  }
+  a->single = first_length == length;
+  // The last code point starts at the last byte that is not a continuation.
+  int32_t last_start = length;
+  while (last_start > 0 && length - last_start < 4) {
+    last_start--;
+    if ((bytes[last_start] & 0xC0) != 0x80) break;
+  }
+  int32_t last;
+  if (utf8_read_code_point(bytes + last_start, length - last_start, &last) == length - last_start) {
+    a->right = class_of(last);
+    a->right_free = a->right != CLASS_PUNCT;
+    if (is_space_before_line_end(text, last)) {
+      a->right = CLASS_PUNCT;
+      a->right_free = false;
+    }
+  }
+  find_delimiter_runs(a, bytes, length);
+  if (a->single) {
+    // One character: written as a reference when either end asks for it.
+    bool fixed = (a->left == CLASS_PUNCT) || (a->right == CLASS_PUNCT);
+    if (fixed) a->left = a->right = CLASS_PUNCT;
+    a->left_free = a->right_free = !fixed && first_length > 0;
+  }
+}
+
+void open_scope(emphasis_plan *plan, uint8_t start_class, uint8_t end_class) {
+  int32_t scope = append(plan->allocator, &plan->scopes, scope_record{start_class, end_class, 0, 0});
+  append(plan->allocator, &plan->scope_stack, scope);
+}
+
+void enter(emphasis_plan *plan, const orvel_node *node, const orvel_node *root) {
+  const emphasis_context &context = plan->context;
+  switch (node->type) {
+    case ORVEL_NODE_EMPH:
+    case ORVEL_NODE_STRONG: {
+      int32_t parent = -1;
+      if (plan->open_delimited.count > 0) {
+        int32_t around = plan->open_delimited.items[plan->open_delimited.count - 1];
+        if (plan->delimited.items[around].node == node->parent) parent = around;
+      }
+      int32_t index = append(plan->allocator, &plan->delimited, delimited_info{node, parent, 0, CLASS_SPACE, '*'});
+      append(plan->allocator, &plan->open_delimited, index);
+      append(plan->allocator, &plan->items, item{plan->scope_stack.items[plan->scope_stack.count - 1], index, ITEM_OPEN});
+      break;
+    }
+    case ORVEL_NODE_LINK:
+    case ORVEL_NODE_IMAGE:
+    case ORVEL_NODE_CUSTOM_INLINE:
+      // Brackets around, and a pairing of their own inside.
+      add_atom(plan, CLASS_PUNCT, CLASS_PUNCT);
+      open_scope(plan, CLASS_PUNCT, CLASS_PUNCT);
+      break;
+    case ORVEL_NODE_TEXT:
+      add_text_atom(plan, node, root);
+      break;
+    case ORVEL_NODE_SOFTBREAK:
+      add_atom(plan, context.soft_break_is_hard && !context.breaks_are_spaces ? CLASS_PUNCT : CLASS_SPACE,
+               CLASS_SPACE);
+      break;
+    case ORVEL_NODE_LINEBREAK:
+      add_atom(plan, context.breaks_are_spaces ? CLASS_SPACE : CLASS_PUNCT, CLASS_SPACE);
+      break;
+    default:  // code, raw HTML, struck text's "~~", footnote references
+      add_atom(plan, CLASS_PUNCT, CLASS_PUNCT);
+      break;
+  }
+}
+
+void leave(emphasis_plan *plan, const orvel_node *node) {
+  switch (node->type) {
+    case ORVEL_NODE_EMPH:
+    case ORVEL_NODE_STRONG: {
+      int32_t index = plan->open_delimited.items[--plan->open_delimited.count];
+      append(plan->allocator, &plan->items, item{plan->scope_stack.items[plan->scope_stack.count - 1], index, ITEM_CLOSE});
+      break;
+    }
+    case ORVEL_NODE_LINK:
+    case ORVEL_NODE_IMAGE:
+    case ORVEL_NODE_CUSTOM_INLINE:
+      plan->scope_stack.count--;
+      break;
+    case ORVEL_NODE_STRIKETHROUGH:
+      add_atom(plan, CLASS_PUNCT, CLASS_PUNCT);
+      break;
+    default:
+      break;
+  }
+}
+
+// Records the inlines under root in document order, without recursion.
+void walk(emphasis_plan *plan, const orvel_node *root) {
+  bool inline_root = !node_is_block(root);
+  open_scope(plan, CLASS_SPACE, CLASS_SPACE);
+  const orvel_node *node = inline_root ? root : root->first_child;
+  while (node) {
+    enter(plan, node, root);
+    if (node->first_child) {
+      node = node->first_child;
+      continue;
+    }
+    for (;;) {
+      leave(plan, node);
+      if (node == root) {
+        node = nullptr;
+        break;
+      }
+      if (node->next) {
+        node = node->next;
+        break;
+      }
+      node = node->parent;
+      if (node == root && !inline_root) {
+        node = nullptr;
+        break;
+      }
+    }
+  }
+}
+
+// Orders the items by scope, keeping document order within each.
+void sort_by_scope(emphasis_plan *plan) {
+  scope_record *scopes = plan->scopes.items;
+  for (int32_t i = 0; i < plan->items.count; i++) scopes[plan->items.items[i].scope].item_count++;
+  int32_t start = 0;
+  for (int32_t s = 0; s < plan->scopes.count; s++) {
+    scopes[s].first_item = start;
+    start += scopes[s].item_count;
+    scopes[s].item_count = 0;
+  }
+  reserve_array(plan->allocator, &plan->sorted.items, &plan->sorted.capacity, plan->items.count);
+  plan->sorted.count = plan->items.count;
+  for (int32_t i = 0; i < plan->items.count; i++) {
+    scope_record *scope = &scopes[plan->items.items[i].scope];
+    plan->sorted.items[scope->first_item + scope->item_count++] = plan->items.items[i];
+  }
+}
+
+const int32_t max_edge_options = 9;
+int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options);
+
+// Builds the boundaries and events of one scope.
+void collect_boundaries(emphasis_plan *plan, const scope_record &scope) {
+  plan->events.count = 0;
+  plan->boundaries.count = 0;
+  int32_t previous_atom = -1;
+  boundary *open = nullptr;
+  for (int32_t i = scope.first_item; i < scope.first_item + scope.item_count; i++) {
+    const item &it = plan->sorted.items[i];
+    if (it.kind == ITEM_ATOM) {
+      if (!open) plan->atoms.items[it.index].previous = previous_atom;
+      if (!open && previous_atom >= 0) plan->atoms.items[previous_atom].next = it.index;
+      if (open) {
+        open->after = it.index;
+        plan->atoms.items[it.index].after_boundary = true;
+        open = nullptr;
+      }
+      previous_atom = it.index;
+      continue;
+    }
+    if (!open) {
+      if (previous_atom >= 0) plan->atoms.items[previous_atom].before_boundary = true;
+      int32_t b = append(plan->allocator, &plan->boundaries, boundary{previous_atom, -1, plan->events.count, 0, 0});
+      open = &plan->boundaries.items[b];
+    }
+    bool close = it.kind == ITEM_CLOSE;
+    if (!close) plan->delimited.items[it.index].open_boundary = plan->boundaries.count - 1;
+    uint8_t width = plan->delimited.items[it.index].node->type == ORVEL_NODE_STRONG ? 2 : 1;
+    append(plan->allocator, &plan->events, event{it.index, close, width});
+    // Appending may move the boundaries' storage: find the open one again.
+    open = &plan->boundaries.items[plan->boundaries.count - 1];
+    open->event_count++;
+    if (!close) open->open_count++;
+  }
+  // What follows each node's closing run, for the preferred bytes.
+  plan->joinable.count = 0;
+  for (int32_t b = 0; b < plan->boundaries.count; b++) {
+    const boundary &bd = plan->boundaries.items[b];
+    int32_t options[max_edge_options];
+    int32_t count = edge_options(plan, bd, options);
+    auto joins = [](int32_t option) { return option / 3 == EDGE_JOINED || option % 3 == EDGE_JOINED; };
+    if (std::any_of(options, options + count, joins)) {
+      append(plan->allocator, &plan->joinable, b);
+    }
+    uint8_t after = bd.after >= 0 ? plan->atoms.items[bd.after].left : scope.end_class;
+    for (int32_t e = bd.first_event; e < bd.first_event + bd.event_count; e++) {
+      const event &ev = plan->events.items[e];
+      bool last = e == bd.first_event + bd.event_count - 1;
+      if (ev.close) plan->delimited.items[ev.delimited].after_close = last ? after : CLASS_PUNCT;
+    }
+  }
+}
+
+bool is_reference(uint8_t edge) { return edge == EDGE_REFERENCE; }
+uint8_t left_class(const atom &a) {
+  return is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ? CLASS_PUNCT : a.left;
+}
+uint8_t right_class(const atom &a) {
+  return is_reference(a.right_edge) || (a.single && is_reference(a.left_edge)) ? CLASS_PUNCT : a.right;
+}
+
+// Edge choices at a boundary, as previous * 3 + next: plain ends first,
+// then joined runs, then references; only those that the characters allow.
+int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options) {
+  const atom *after = bd.after >= 0 ? &plan->atoms.items[bd.after] : nullptr;
+  const atom *before = bd.before >= 0 ? &plan->atoms.items[bd.before] : nullptr;
+  // A text that is one run joins the run before it only where no runs
+  // follow it.
+  bool next[3] = {true, after && after->left_free,
+                  after && after->head_count > 0 && bd.event_count > bd.open_count &&
+                      !(after->head_is_whole && after->before_boundary)};
+  // A one-character inline after other runs was settled there.
+  bool settled = before && before->single && before->after_boundary;
+  bool previous[3] = {true, before && before->right_free && !settled,
+                      before && before->tail_count > 0 && bd.open_count > 0};
+  static const uint8_t order[max_edge_options][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0},
+                                                     {1, 1}, {2, 1}, {1, 2}};
+  int32_t count = 0;
+  for (const auto &pair : order) {
+    if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * 3 + pair[1];
+  }
+  return count;
+}
+
+int32_t pattern_options(const boundary &bd) {
+  return bd.open_count <= max_exhaustive_openers ? 1 << bd.open_count : pattern_count;
+}
+
+int32_t candidate_count(const emphasis_plan *plan, const boundary &bd) {
+  int32_t options[max_edge_options];
+  return edge_options(plan, bd, options) * pattern_options(bd);
+}
+
+// The byte a node would be written with on its own: the other byte than
+// the run just before it or than the node around it, and "_" only where
+// it stands between spaces or punctuation.
+char preferred_byte(const emphasis_plan *plan, const boundary &bd, int32_t e, uint8_t before_class) {
+  const event *events = plan->events.items;
+  if (e > bd.first_event) return other_byte(plan->delimited.items[events[e - 1].delimited].byte);
+  const delimited_info &info = plan->delimited.items[events[e].delimited];
+  if (info.parent >= 0) return other_byte(plan->delimited.items[info.parent].byte);
+  bool fits = before_class != CLASS_OTHER && info.after_close != CLASS_OTHER;
+  return fits ? '_' : '*';
+}
+
+// Sets the bytes and references of candidate choice at boundary b.
+void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t choice) {
+  const boundary &bd = plan->boundaries.items[b];
+  int32_t options[max_edge_options];
+  edge_options(plan, bd, options);
+  int32_t patterns = pattern_options(bd);
+  int32_t edges = options[choice / patterns];
+  int32_t pattern = choice % patterns;
+  if (bd.after >= 0) {
+    atom &after = plan->atoms.items[bd.after];
+    after.left_edge = static_cast<uint8_t>(edges % 3);
+    after.right_edge = EDGE_PLAIN;
+  }
+  uint8_t before_class = scope.start_class;
+  if (bd.before >= 0) {
+    atom &before = plan->atoms.items[bd.before];
+    before.right_edge = static_cast<uint8_t>(edges / 3);
+    before_class = before.right;
+  }
+  int32_t k = 0;
+  for (int32_t e = bd.first_event; e < bd.first_event + bd.event_count; e++) {
+    const event &ev = plan->events.items[e];
+    if (ev.close) continue;
+    char byte = preferred_byte(plan, bd, e, before_class);
+    if (bd.open_count <= max_exhaustive_openers) {
+      if ((pattern >> k) & 1) byte = other_byte(byte);
+    } else if (pattern == 1 || pattern == 2) {
+      byte = pattern == 1 ? '*' : '_';
+    } else if (pattern > 2) {
+      byte = ((k & 1) == 0) == (pattern == 3) ? '*' : '_';
+    }
+    plan->delimited.items[ev.delimited].byte = byte;
+    k++;
+  }
+}
+
+// The opener on the stack that a run of length bytes of byte, processed
+// as a closer, would take: the nearest of its byte that the rule of three
+// allows; -1 for none.
+int32_t nearest_opener(emphasis_plan *plan, char byte, int32_t length, bool closer_can_open) {
+  for (int32_t i = plan->stack.count - 1; i >= 0; i--) {
+    plan->budget--;
+    const opener &o = plan->stack.items[i];
+    if (o.byte != byte) continue;
+    bool third = (o.both || closer_can_open) && (o.length + length) % 3 == 0 && !(o.length % 3 == 0 && length % 3 == 0);
+    if (!third) return i;
+  }
+  return -1;
+}
+
+void save(emphasis_plan *plan, int32_t index) {
+  append(plan->allocator, &plan->undo, undo_record{index, plan->stack.items[index]});
+}
+
+// Replays one run as the parser reads it, with literal bytes of text
+// joined before or after its events; false where it would not close and
+// open exactly the nodes of its events, leaving the literal bytes unmatched.
+bool replay_run(emphasis_plan *plan, int32_t first, int32_t end, uint8_t before, uint8_t after,
+                int32_t literal_before, int32_t literal_after) {
+  const event *events = plan->events.items;
+  char byte = plan->delimited.items[events[first].delimited].byte;
+  int32_t length = literal_before + literal_after;
+  for (int32_t e = first; e < end; e++) length += events[e].width;
+  bool left_flanking = after != CLASS_SPACE && (after != CLASS_PUNCT || before != CLASS_OTHER);
+  bool right_flanking = before != CLASS_SPACE && (before != CLASS_PUNCT || after != CLASS_OTHER);
+  bool can_open = left_flanking && (byte == '*' || !right_flanking || before == CLASS_PUNCT);
+  bool can_close = right_flanking && (byte == '*' || !left_flanking || after == CLASS_PUNCT);
+  int32_t remaining = length;
+  int32_t k = first;
+  while (can_close && remaining > 0) {
+    int32_t found = nearest_opener(plan, byte, length, can_open);
+    if (found < 0) break;
+    if (k == end || !events[k].close || plan->stack.items[found].event_count == 0) return false;
+    // Openers in between are removed; only unmatched literal bytes may be.
+    for (int32_t i = found + 1; i < plan->stack.count; i++) {
+      if (plan->stack.items[i].event_count > 0) return false;
+    }
+    for (int32_t i = plan->stack.count - 1; i > found; i--) save(plan, i);
+    plan->stack.count = found + 1;
+    opener &top = plan->stack.items[found];
+    int32_t use = remaining >= 2 && top.remaining >= 2 ? 2 : 1;
+    const event &inner = events[top.first_event + top.event_count - 1];
+    if (inner.delimited != events[k].delimited || events[k].width != use) return false;
+    save(plan, found);
+    top.remaining -= use;
+    top.event_count--;
+    if (top.remaining == 0) plan->stack.count--;
+    remaining -= use;
+    k++;
+  }
+  if (k < end && events[k].close) return false;
+  if (remaining == 0) return true;
+  // Literal bytes left over from closing stay text.
+  if (!can_open) return k == end;
+  for (int32_t e = k; e < end; e++) {
+    if (events[e].close) return false;
+  }
+  append(plan->allocator, &plan->stack, opener{byte, can_close, length, remaining, k, end - k, plan->current});
+  return true;
+}
+
+// Replays the runs of boundary b with the bytes and references chosen.
+bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) {
+  const boundary &bd = plan->boundaries.items[b];
+  uint8_t before = bd.before >= 0 ? right_class(plan->atoms.items[bd.before]) : scope.start_class;
+  uint8_t after = bd.after >= 0 ? left_class(plan->atoms.items[bd.after]) : scope.end_class;
+  const event *events = plan->events.items;
+  int32_t end = bd.first_event + bd.event_count;
+  // Joined literal bytes: a trailing run of the text before stands at the
+  // start of the first run, which must only open; a leading run of the text
+  // after at the end of the last, which must only close.
+  int32_t literal_before = 0;
+  int32_t literal_after = 0;
+  if (bd.before >= 0 && plan->atoms.items[bd.before].right_edge == EDGE_JOINED) {
+    const atom &a = plan->atoms.items[bd.before];
+    if (plan->delimited.items[events[bd.first_event].delimited].byte != a.tail_byte || events[bd.first_event].close) {
+      return false;
+    }
+    literal_before = a.tail_count;
+    before = a.tail_after_first && a.left_edge == EDGE_REFERENCE ? CLASS_PUNCT : a.before_tail;
+    // A text that is only the run stands after other runs, which must not
+    // be of its byte, or after another inline, or at the start.
+    if (a.tail_is_whole && a.after_boundary) {
+      const boundary &previous = plan->boundaries.items[b - 1];
+      const event &last = events[previous.first_event + previous.event_count - 1];
+      if (plan->delimited.items[last.delimited].byte == a.tail_byte) return false;
+    } else if (a.tail_is_whole) {
+      before = a.previous >= 0 ? right_class(plan->atoms.items[a.previous]) : scope.start_class;
+    }
+  }
+  if (bd.after >= 0 && plan->atoms.items[bd.after].left_edge == EDGE_JOINED) {
+    const atom &a = plan->atoms.items[bd.after];
+    if (plan->delimited.items[events[end - 1].delimited].byte != a.head_byte || !events[end - 1].close) return false;
+    literal_after = a.head_count;
+    after = a.after_head;
+    if (a.head_is_whole) after = a.next >= 0 ? left_class(plan->atoms.items[a.next]) : scope.end_class;
+  }
+  int32_t run = bd.first_event;
+  while (run < end) {
+    char byte = plan->delimited.items[events[run].delimited].byte;
+    int32_t run_end = run + 1;
+    while (run_end < end && plan->delimited.items[events[run_end].delimited].byte == byte) run_end++;
+    // Runs side by side see each other as punctuation.
+    bool first = run == bd.first_event;
+    bool last = run_end == end;
+    if (!replay_run(plan, run, run_end, first ? before : CLASS_PUNCT, last ? after : CLASS_PUNCT,
+                    first ? literal_before : 0, last ? literal_after : 0)) {
+      return false;
+    }
+    run = run_end;
+  }
+  return true;
+}
+
+void undo_to(emphasis_plan *plan, int32_t b) {
+  int32_t mark = plan->undo_marks.items[b];
+  while (plan->undo.count > mark) {
+    const undo_record &record = plan->undo.items[--plan->undo.count];
+    plan->stack.items[record.index] = record.saved;
+  }
+  plan->stack.count = plan->stack_marks.items[b];
+}
+
+// Adds to the conflict set of boundary b (the stack is as it was before
+// b) what a failed candidate there depends on: the boundaries that wrote
+// the openers on the stack, that opened the nodes closed at b, that chose
+// how the inline before b is written, and any earlier one that could have
+// left unmatched literal bytes on the stack.
+void note_conflict(emphasis_plan *plan, int32_t b) {
+  orvel_mem_allocator *allocator = plan->allocator;
+  buffer<int32_t> *culprits = &plan->culprits;
+  culprits->count = 0;
+  for (int32_t i = 0; i < plan->stack.count; i++) append(allocator, culprits, plan->stack.items[i].origin);
+  const boundary &bd = plan->boundaries.items[b];
+  for (int32_t e = bd.first_event; e < bd.first_event + bd.event_count; e++) {
+    const event &ev = plan->events.items[e];
+    const delimited_info &info = plan->delimited.items[ev.delimited];
+    if (ev.close) append(allocator, culprits, info.open_boundary);
+    // Past the exhaustive patterns, the bytes tried follow the node around.
+    if (!ev.close && bd.open_count > max_exhaustive_openers && info.parent >= 0) {
+      append(allocator, culprits, plan->delimited.items[info.parent].open_boundary);
+    }
+  }
+  if (bd.before >= 0 && plan->atoms.items[bd.before].after_boundary) append(allocator, culprits, b - 1);
+  for (int32_t i = 0; i < plan->joinable.count && plan->joinable.items[i] < b; i++) {
+    append(allocator, culprits, plan->joinable.items[i]);
+  }
+  buffer<int32_t> *conflict = &plan->conflicts.items[b];
+  reserve_array(allocator, &plan->merged.items, &plan->merged.capacity, culprits->count + conflict->count);
+  std::sort(culprits->items, culprits->items + culprits->count);
+  int32_t *end = std::set_union(culprits->items, culprits->items + culprits->count, conflict->items,
+                                conflict->items + conflict->count, plan->merged.items);
+  int32_t count = static_cast<int32_t>(std::unique(plan->merged.items, end) - plan->merged.items);
+  while (count > 0 && plan->merged.items[count - 1] >= b) count--;
+  plan->budget -= culprits->count + conflict->count;
+  reserve_array(allocator, &conflict->items, &conflict->capacity, count);
+  std::copy(plan->merged.items, plan->merged.items + count, conflict->items);
+  conflict->count = count;
+}
+
+// Moves the conflict set of boundary b, less its last element, into that
+// of the last element, where the search resumes.
+int32_t jump_back(emphasis_plan *plan, int32_t b) {
+  buffer<int32_t> *conflict = &plan->conflicts.items[b];
+  int32_t target = conflict->items[conflict->count - 1];
+  buffer<int32_t> *into = &plan->conflicts.items[target];
+  orvel_mem_allocator *allocator = plan->allocator;
+  reserve_array(allocator, &plan->merged.items, &plan->merged.capacity, conflict->count + into->count);
+  int32_t *end = std::set_union(conflict->items, conflict->items + conflict->count - 1, into->items,
+                                into->items + into->count, plan->merged.items);
+  int32_t count = static_cast<int32_t>(end - plan->merged.items);
+  plan->budget -= count;
+  reserve_array(allocator, &into->items, &into->capacity, count);
+  std::copy(plan->merged.items, plan->merged.items + count, into->items);
+  into->count = count;
+  return target;
+}
+
+// Depth-first search over the candidates of the scope's boundaries, with
+// an explicit stack of choices. Where every candidate at a boundary fails,
+// it backs up to the latest boundary that the failures depend on (the
+// boundaries in between, such as nodes opened and closed within, cannot
+// help), carrying the other dependencies along.
+bool search(emphasis_plan *plan, const scope_record &scope) {
+  int32_t count = plan->boundaries.count;
+  orvel_mem_allocator *allocator = plan->allocator;
+  reserve_array(allocator, &plan->choices.items, &plan->choices.capacity, count);
+  reserve_array(allocator, &plan->undo_marks.items, &plan->undo_marks.capacity, count);
+  reserve_array(allocator, &plan->stack_marks.items, &plan->stack_marks.capacity, count);
+  int32_t old_levels = plan->conflicts.capacity;
+  reserve_array(allocator, &plan->conflicts.items, &plan->conflicts.capacity, count);
+  for (int32_t i = old_levels; i < plan->conflicts.capacity; i++) plan->conflicts.items[i] = {};
+  plan->stack.count = 0;
+  plan->undo.count = 0;
+  plan->budget = 2048 + 48 * static_cast<int64_t>(plan->events.count);
+  int32_t b = 0;
+  plan->choices.items[0] = 0;
+  plan->conflicts.items[0].count = 0;
+  while (b < count) {
+    if (plan->budget < 0) return false;
+    const boundary &bd = plan->boundaries.items[b];
+    if (plan->choices.items[b] >= candidate_count(plan, bd)) {
+      if (plan->conflicts.items[b].count == 0) return false;
+      b = jump_back(plan, b);
+      undo_to(plan, b);
+      plan->choices.items[b]++;
+      continue;
+    }
+    plan->budget--;
+    plan->undo_marks.items[b] = plan->undo.count;
+    plan->stack_marks.items[b] = plan->stack.count;
+    plan->current = b;
+    choose(plan, scope, b, plan->choices.items[b]);
+    if (replay_boundary(plan, scope, b)) {
+      if (++b < count) {
+        plan->choices.items[b] = 0;
+        plan->conflicts.items[b].count = 0;
+      }
+    } else {
+      undo_to(plan, b);
+      note_conflict(plan, b);
+      plan->choices.items[b]++;
+    }
+  }
+  return true;
+}
+
+// Where the search finds nothing: the preferred bytes, with the spaces
+// inside runs written as references, as they must be.
+void choose_unchecked(emphasis_plan *plan, const scope_record &scope) {
+  for (int32_t b = 0; b < plan->boundaries.count; b++) {
+    const boundary &bd = plan->boundaries.items[b];
+    int32_t options[max_edge_options];
+    int32_t count = edge_options(plan, bd, options);
+    bool opens = bd.open_count > 0;
+    bool closes = bd.event_count > bd.open_count;
+    bool next = opens && bd.after >= 0 && plan->atoms.items[bd.after].left == CLASS_SPACE;
+    bool previous = closes && bd.before >= 0 && plan->atoms.items[bd.before].right == CLASS_SPACE;
+    int32_t wanted = (previous ? 3 : 0) + (next ? 1 : 0);
+    int32_t option = 0;
+    for (int32_t i = 0; i < count; i++) {
+      if (options[i] == wanted) option = i;
+    }
+    choose(plan, scope, b, option * pattern_options(bd));
+  }
+}
+
+void reset(emphasis_plan *plan) {
+  plan->delimited.count = 0;
+  plan->texts.count = 0;
+  plan->delimited_cursor = 0;
+  plan->text_cursor = 0;
+  plan->text_slots.count = 0;
+  plan->atoms.count = 0;
+  plan->items.count = 0;
+  plan->scopes.count = 0;
+  plan->scope_stack.count = 0;
+  plan->open_delimited.count = 0;
+}
+
+}  // namespace
+
+bool is_space_before_line_end(const orvel_node *text, int32_t last) {
+  if (!is_line_space(last)) return false;
+  const orvel_node *next = text->next;
+  if (next) return next->type == ORVEL_NODE_SOFTBREAK || next->type == ORVEL_NODE_LINEBREAK;
+  return text->parent && node_is_block(text->parent);
+}
+
+emphasis_plan *new_emphasis_plan(orvel_mem_allocator *allocator) {
+  emphasis_plan *plan = static_cast<emphasis_plan *>(allocator->zeroed_alloc(1, sizeof(emphasis_plan)));
+  if (plan) plan->allocator = allocator;
+  return plan;
+}
+
+void free_emphasis_plan(emphasis_plan *plan) {
+  if (!plan) return;
+  orvel_mem_allocator *allocator = plan->allocator;
+  release(allocator, &plan->delimited);
+  release(allocator, &plan->texts);
+  release(allocator, &plan->text_slots);
+  release(allocator, &plan->atoms);
+  release(allocator, &plan->items);
+  release(allocator, &plan->sorted);
+  release(allocator, &plan->scopes);
+  release(allocator, &plan->scope_stack);
+  release(allocator, &plan->open_delimited);
+  release(allocator, &plan->events);
+  release(allocator, &plan->boundaries);
+  release(allocator, &plan->stack);
+  release(allocator, &plan->undo);
+  release(allocator, &plan->choices);
+  release(allocator, &plan->undo_marks);
+  release(allocator, &plan->stack_marks);
+  for (int32_t i = 0; i < plan->conflicts.capacity; i++) release(allocator, &plan->conflicts.items[i]);
+  release(allocator, &plan->conflicts);
+  release(allocator, &plan->culprits);
+  release(allocator, &plan->merged);
+  release(allocator, &plan->joinable);
+  allocator->release(plan);
+}
+
+void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_context &context) {
+  reset(plan);
+  plan->context = context;
+  walk(plan, root);
+  if (plan->delimited.count == 0) return;
+  sort_by_scope(plan);
+  for (int32_t s = 0; s < plan->scopes.count; s++) {
+    const scope_record scope = plan->scopes.items[s];
+    collect_boundaries(plan, scope);
+    if (plan->boundaries.count > 0 && !search(plan, scope)) choose_unchecked(plan, scope);
+  }
+  for (int32_t i = 0; i < plan->atoms.count; i++) {
+    const atom &a = plan->atoms.items[i];
+    if (a.text < 0 || (a.left_edge == EDGE_PLAIN && a.right_edge == EDGE_PLAIN)) continue;
+    uint8_t references = 0;
+    if (a.left_edge == EDGE_JOINED) references |= JOINED_FIRST;
+    if (a.right_edge == EDGE_JOINED) references |= JOINED_LAST;
+    if (is_reference(a.left_edge) || (a.single && is_reference(a.right_edge))) references |= REFERENCE_FIRST;
+    if (!a.single && is_reference(a.right_edge)) references |= REFERENCE_LAST;
+    append(plan->allocator, &plan->texts, text_result{plan->text_slots.items[a.text], references});
+  }
+}
+
+char planned_delimiter(emphasis_plan *plan, const orvel_node *node) {
+  if (plan->delimited_cursor < plan->delimited.count && plan->delimited.items[plan->delimited_cursor].node == node) {
+    return plan->delimited.items[plan->delimited_cursor++].byte;
+  }
+  return '*';
+}
+
+uint8_t planned_references(emphasis_plan *plan, const orvel_node *text) {
+  if (plan->text_cursor < plan->texts.count && plan->texts.items[plan->text_cursor].node == text) {
+    return plan->texts.items[plan->text_cursor++].references;
+  }
+  return 0;
+}
+
+}  // namespace orvel

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// Delimiter runs for the CommonMark writer's emphasis and strong nodes.
+// Where such nodes touch or nest, the runs written for them join, stand
+// next to each other, and can open or close depending on the characters
+// around them; which opener a closer then takes follows the pairing rules
+// (flanking, the rule of three, the stack of openers). The plan picks the
+// delimiter byte of every node, and the letters and spaces next to runs
+// that are written as references (which count as punctuation), by
+// replaying that pairing on the runs it would write.
+#pragma once
+
+#include <stdint.h>
+
+#include "orvel.h"
+
+namespace orvel {
+
+struct emphasis_plan;
+
+// How the writer writes the inlines of the block being planned.
+struct emphasis_context {
+  // The first inline begins a line, where a leading space is escaped.
+  bool starts_line;
+  // A soft break is written as a line end (else as a space).
+  bool soft_break_ends_line;
+  // A soft break is written as a hard one, a backslash and a line end.
+  bool soft_break_is_hard;
+  // Breaks are written as spaces (table rows).
+  bool breaks_are_spaces;
+};
+
+// A plan with its buffers from allocator; NULL if out of memory.
+emphasis_plan *new_emphasis_plan(orvel_mem_allocator *allocator);
+void free_emphasis_plan(emphasis_plan *plan);
+
+// Plans the inlines under root: its children, or root itself when it is an
+// inline node. Replaces the previous plan.
+void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_context &context);
+
+// The bytes of the node's run ('*' or '_'). Nodes are asked for in document
+// order; an unplanned node gets '*'.
+char planned_delimiter(emphasis_plan *plan, const orvel_node *node);
+
+// How the ends of a text node are written (bits below): its first or last
+// character as a reference, or its leading or trailing run of "*" or "_"
+// unescaped, joining the delimiter run next to it. Asked in document order.
+inline constexpr uint8_t REFERENCE_FIRST = 1;
+inline constexpr uint8_t REFERENCE_LAST = 2;
+inline constexpr uint8_t JOINED_FIRST = 4;
+inline constexpr uint8_t JOINED_LAST = 8;
+uint8_t planned_references(emphasis_plan *plan, const orvel_node *text);
+
+// Whether the last character of a text node, last, is a space or tab that
+// ends a line (before a break or at the end of its block), which the
+// parser would strip: it is written as a reference.
+bool is_space_before_line_end(const orvel_node *text, int32_t last);
+
+}  // namespace orvel
