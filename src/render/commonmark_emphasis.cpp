@@ -176,6 +176,7 @@ struct emphasis_plan {
   // Boundaries where literal bytes may join a run, in order.
   buffer<int32_t> joinable;
   int32_t current;  // the boundary being replayed
+  int32_t lowest_read;  // the deepest opener its replay looked at
   int64_t budget;
 };
 
@@ -559,6 +560,7 @@ void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t c
 int32_t nearest_opener(emphasis_plan *plan, char byte, int32_t length, bool closer_can_open) {
   for (int32_t i = plan->stack.count - 1; i >= 0; i--) {
     plan->budget--;
+    if (i < plan->lowest_read) plan->lowest_read = i;
     const opener &o = plan->stack.items[i];
     if (o.byte != byte) continue;
     bool third = (o.both || closer_can_open) && (o.length + length) % 3 == 0 && !(o.length % 3 == 0 && length % 3 == 0);
@@ -682,14 +684,17 @@ void undo_to(emphasis_plan *plan, int32_t b) {
 
 // Adds to the conflict set of boundary b (the stack is as it was before
 // b) what a failed candidate there depends on: the boundaries that wrote
-// the openers on the stack, that opened the nodes closed at b, that chose
-// how the inline before b is written, and any earlier one that could have
-// left unmatched literal bytes on the stack.
+// the openers its replay looked at (from the top of the stack down), that
+// opened the nodes closed at b, that chose how the inline before b is
+// written, and any earlier one that could have left unmatched literal
+// bytes on the stack.
 void note_conflict(emphasis_plan *plan, int32_t b) {
   orvel_mem_allocator *allocator = plan->allocator;
   buffer<int32_t> *culprits = &plan->culprits;
   culprits->count = 0;
-  for (int32_t i = 0; i < plan->stack.count; i++) append(allocator, culprits, plan->stack.items[i].origin);
+  for (int32_t i = plan->lowest_read; i < plan->stack.count; i++) {
+    append(allocator, culprits, plan->stack.items[i].origin);
+  }
   const boundary &bd = plan->boundaries.items[b];
   for (int32_t e = bd.first_event; e < bd.first_event + bd.event_count; e++) {
     const event &ev = plan->events.items[e];
@@ -700,7 +705,14 @@ void note_conflict(emphasis_plan *plan, int32_t b) {
       append(allocator, culprits, plan->delimited.items[info.parent].open_boundary);
     }
   }
-  if (bd.before >= 0 && plan->atoms.items[bd.before].after_boundary) append(allocator, culprits, b - 1);
+  // The boundary before settles how a one-character inline is written, and
+  // what stands before a trailing run of "*" or "_" that may join.
+  if (bd.before >= 0) {
+    const atom &before = plan->atoms.items[bd.before];
+    if (before.after_boundary && (before.single || before.tail_is_whole || before.tail_after_first)) {
+      append(allocator, culprits, b - 1);
+    }
+  }
   for (int32_t i = 0; i < plan->joinable.count && plan->joinable.items[i] < b; i++) {
     append(allocator, culprits, plan->joinable.items[i]);
   }
@@ -769,6 +781,7 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
     plan->undo_marks.items[b] = plan->undo.count;
     plan->stack_marks.items[b] = plan->stack.count;
     plan->current = b;
+    plan->lowest_read = plan->stack.count;
     choose(plan, scope, b, plan->choices.items[b]);
     if (replay_boundary(plan, scope, b)) {
       if (++b < count) {
