@@ -579,7 +579,11 @@ ORVEL_EXPORT int orvel_parser_finish_to(orvel_parser *parser, orvel_format forma
                                         void *context);
 /* Parses length bytes of text (NULL when length is 0) with the default
  * allocator and writes them as orvel_parser_finish_to does; returns as it
- * does (-1 also for NULL text with a nonzero length). */
+ * does (-1 also for NULL text with a nonzero length). When the text holds
+ * no "]:" (so no link reference definition), each top-level block is
+ * written and freed as soon as it is read, and memory stays small however
+ * long the document; otherwise the block structure is read whole first,
+ * since a definition may come after the links that use it. */
 ORVEL_EXPORT int orvel_convert(const char *text, size_t length, orvel_format format, int options, int width,
                                orvel_write_fn write, void *context);
 

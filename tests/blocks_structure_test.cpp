@@ -173,6 +173,11 @@ const tree_case tree_cases[] = {
     {"definition_then_text", "[x]: /u\ntext\n", "(document 1:1-2:4(paragraph 1:1-2:4 \"text\"))"},
     {"definition_after_text_stays", "text\n[x]: /u\n", "(document 1:1-2:7(paragraph 1:1-2:7 \"text|[x]: /u\"))"},
     {"underline_below_definitions_is_text", "[x]: /u\n===\n", "(document 1:1-2:3(paragraph 1:1-2:3 \"===\"))"},
+    {"blank_lines_end_each_top_level_leaf", "# h\n\n---\n\n<div>\n\nq\n[r]: /u\n\n\n<!--\n\n-->\n\n",
+     "(document 1:1-14:0(heading 1:1-1:3 h1 \"h\")(thematic_break 3:1-3:3)(html_block 5:1-5:5 \"<div>\\n\")"
+     "(paragraph 7:1-8:7 \"q|[r]: /u\")(html_block 11:1-13:3 \"<!--\\n\\n-->\\n\"))"},
+    {"blank_lines_after_definitions_and_list", "[r]: /u\n\n- a\n\n\n[r]\n",
+     "(document 1:1-6:3(list 3:1-5:0 bullet tight(item 3:1-5:0(paragraph 3:3-3:3 \"a\")))(paragraph 6:1-6:3 \"r\"))"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockTree, testing::ValuesIn(tree_cases),

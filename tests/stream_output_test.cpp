@@ -5,6 +5,8 @@
 // pieces fall; a write that fails stops the conversion without leaks.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -164,6 +166,57 @@ TEST(StreamOutput, OneCallHtmlMatchesTheWriter) {
   EXPECT_EQ(std::string(html), whole_tree(markdown, ORVEL_FORMAT_HTML, 0, 0));
   orvel_get_default_mem_allocator()->release(html);
 }
+
+// Given a whole input without link reference definitions, a conversion
+// writes each top-level block as soon as the block pass closes it. Blocks
+// that change after they begin (a paragraph that becomes a heading or a
+// table, lazy lines, lists across blank lines) come out as the whole-tree
+// writers write them.
+TEST(StreamOutput, BlocksWrittenWhileTheInputIsReadMatchTheWholeTreeWriters) {
+  const std::string lead = repeat("para *a* [no def]\n\n- item\n\n", 20);
+  const std::string documents[] = {
+      lead + "a\n| x | y |\n| - | - |\n| 1 | 2 |\nafter\n\n" + lead,
+      lead + "title\n===\n\n> q\nlazy\n\n- a\n\n\n- b\n\n  c\n" + lead,
+      lead + "<div>\nhtml\n\n```\ncode\n```\n    indented\n\n***\n" + lead + "- [ ] task ~~s~~ www.x.org",
+      // A "]:" anywhere (here in code) makes the conversion wait for the end.
+      lead + "`a]: b` [a]\n",
+  };
+  for (const std::string &markdown : documents) {
+    for (orvel_format format : all_formats) {
+      for (int options : {0, ORVEL_OPT_SOURCE_POS | ORVEL_OPT_TABLES, ORVEL_OPT_GFM}) {
+        ASSERT_EQ(streamed(markdown, format, options, 0), whole_tree(markdown, format, options, 0))
+            << "format " << format << ", options " << options << "\n"
+            << markdown;
+      }
+    }
+    char *html = orvel_markdown_to_html(markdown.data(), markdown.size(), 0);
+    EXPECT_EQ(std::string(html), whole_tree(markdown, ORVEL_FORMAT_HTML, 0, 0));
+    orvel_get_default_mem_allocator()->release(html);
+  }
+}
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Written blocks are freed as the input is read: the heap never holds a
+// document without definitions whole.
+TEST(StreamOutput, OneCallConversionHoldsLittleOfAnInputWithoutDefinitions) {
+  const std::string markdown = repeat("para *a* [l](/u) b\n\n- item\n- more `c`\n\n> q\n\n", 40000);
+  struct heap_tracking {
+    size_t base = mallinfo2().uordblks;
+    size_t peak = 0;
+    size_t written = 0;
+  } t;
+  auto track = [](const char *, size_t length, void *context) {
+    heap_tracking *h = static_cast<heap_tracking *>(context);
+    size_t used = mallinfo2().uordblks;
+    h->peak = std::max(h->peak, used > h->base ? used - h->base : 0);
+    h->written += length;
+    return 0;
+  };
+  ASSERT_EQ(orvel_convert(markdown.data(), markdown.size(), ORVEL_FORMAT_HTML, 0, 0, track, &t), 0);
+  EXPECT_GT(t.written, markdown.size());
+  EXPECT_LT(t.peak, markdown.size() / 4);
+}
+#endif
 
 TEST_F(CountingAllocatorTest, AWriteThatStopsEndsTheConversionWithoutLeaks) {
   const std::string markdown = repeat("para *a* [b](/c)\n\n- item\n\n", 20000);

@@ -72,6 +72,15 @@ static void complete_line(orvel_parser *parser, const unsigned char *bytes, size
     if (n > ORVEL_STRBUF_MAX_SIZE) orvel_strbuf_grow(&parser->line_buf, ORVEL_STRBUF_MAX_SIZE + 1);  // aborts
     handle_line(parser, bytes, static_cast<int32_t>(n), lf_follows);
   }
+  if (parser->blocks_changed != nullptr) {
+    orvel_node *last = parser->document->last_child;
+    bool open = last != nullptr && (last->state_flags & NODE_FLAG_OPEN);
+    if (last != parser->watched_block || open != parser->watched_block_open) {
+      parser->watched_block = last;
+      parser->watched_block_open = open;
+      parser->blocks_changed(parser, parser->blocks_changed_context);
+    }
+  }
 }
 
 void feed_bytes(orvel_parser *parser, const unsigned char *bytes, size_t length, bool at_end) {

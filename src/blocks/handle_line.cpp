@@ -287,6 +287,42 @@ static int32_t match_tag_line(orvel_parser *parser, const orvel_slice *line, int
   return kind;
 }
 
+// Whether an empty line continues no open block but the document: nothing
+// but the document is open, or only a leaf at the top level that a blank
+// line ends. A blank walk left by the previous line would make the general
+// walk look further, so that case takes it.
+static bool ends_at_top_level(const orvel_parser *parser) {
+  const orvel_node *tip = parser->tip;
+  if (tip == parser->document) return true;
+  if (tip->parent != parser->document || parser->blank_walk_from != nullptr) return false;
+  switch (tip->type) {
+    case ORVEL_NODE_PARAGRAPH:
+    case ORVEL_NODE_TABLE:
+    case ORVEL_NODE_HEADING:
+    case ORVEL_NODE_THEMATIC_BREAK:
+      return true;
+    case ORVEL_NODE_HTML_BLOCK:
+      return tip->as.html_block_kind > 5;
+    default:
+      return false;
+  }
+}
+
+// An empty line that continues no open block but the document: what the
+// general walk would do, at a fraction of its cost, for the commonest blank
+// lines. The document and its last child are marked as ending in a blank
+// line, and the open leaf, if any, is closed; the walk would have met the
+// blank line at the document, where the next line may take it up again.
+static void take_top_level_blank_line(orvel_parser *parser) {
+  orvel_node *document = parser->document;
+  if (document->last_child != nullptr) document->last_child->state_flags |= NODE_FLAG_TRAILING_BLANK;
+  document->state_flags |= NODE_FLAG_TRAILING_BLANK;
+  if (parser->tip == document) return;
+  parser->tip = close_block(parser, parser->tip, false);
+  parser->blank_walk_from = document;
+  parser->blank_walk_to = document;
+}
+
 // Bytes that can begin a block marker when the line is indented at most
 // three columns: every first byte that a test in open_new_blocks accepts
 // (keep the two in step).
@@ -514,11 +550,20 @@ void handle_line(orvel_parser *parser, const unsigned char *bytes, int32_t lengt
 
   orvel_node *blank_from = nullptr;
   bool reused = false;
-  orvel_node *last_matched = continue_open_blocks(parser, &line, &blank_from, &reused);
-  parser->blank_walk_from = nullptr;
-  parser->blank_walk_to = nullptr;
+  orvel_node *last_matched = nullptr;
+  if (line.bytes[0] == '\n' && ends_at_top_level(parser)) {
+    parser->blank_walk_from = nullptr;
+    parser->blank_walk_to = nullptr;
+    take_top_level_blank_line(parser);
+  } else {
+    last_matched = continue_open_blocks(parser, &line, &blank_from, &reused);
+    parser->blank_walk_from = nullptr;
+    parser->blank_walk_to = nullptr;
+  }
   if (last_matched != nullptr) {
-    orvel_node *container = open_new_blocks(parser, &line, last_matched);
+    // Nothing starts on a blank line.
+    locate_nonblank(parser, &line);
+    orvel_node *container = parser->line_is_blank ? last_matched : open_new_blocks(parser, &line, last_matched);
     locate_nonblank(parser, &line);
     mark_blank_line(parser, container, !reused);
     place_line_text(parser, &line, last_matched, container);

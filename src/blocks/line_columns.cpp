@@ -61,7 +61,7 @@ void append_line_text(const orvel_slice *line, orvel_parser *parser) {
     for (int32_t i = 0; i < spaces; i++) orvel_strbuf_append_byte(&parser->text_buf, ' ');
   }
   if (parser->byte_pos < line->length) {
-    orvel_strbuf_append(&parser->text_buf, line->bytes + parser->byte_pos, line->length - parser->byte_pos);
+    orvel_strbuf_put(&parser->text_buf, line->bytes + parser->byte_pos, line->length - parser->byte_pos);
   }
 }
 

@@ -71,6 +71,12 @@ struct orvel_parser {
   // Empty cells that short table rows may still be padded with, grown by
   // the bytes of every row read (see add_row).
   int64_t table_padding_budget;
+  // When set, called after a line that opened or closed a top-level block:
+  // a conversion of a whole input writes the blocks that are final then.
+  void (*blocks_changed)(orvel_parser *parser, void *context);
+  void *blocks_changed_context;
+  orvel_node *watched_block;  // the last top-level block at the last call
+  bool watched_block_open;
 };
 
 namespace orvel {
@@ -99,6 +105,9 @@ void strip_closing_hashes(orvel_slice *line);
 // Storage of raw paragraph and heading text.
 unsigned char *keep_raw_text(orvel_parser *parser, const unsigned char *bytes, int32_t length);
 void release_raw_text(orvel_parser *parser);
+// Releases the chunks filled before kept, the newest chunk at some earlier
+// time (NULL: there was none then, and nothing is released).
+void release_raw_text_before(orvel_parser *parser, raw_text_chunk *kept);
 // Clears a paragraph's or heading's raw text once it is no longer needed.
 void drop_raw_text(orvel_node *block);
 

@@ -42,6 +42,15 @@ void release_raw_text(orvel_parser *parser) {
   }
 }
 
+void release_raw_text_before(orvel_parser *parser, raw_text_chunk *kept) {
+  if (kept == nullptr) return;
+  while (kept->previous != nullptr) {
+    raw_text_chunk *chunk = kept->previous;
+    kept->previous = chunk->previous;
+    parser->allocator->release(chunk);
+  }
+}
+
 void drop_raw_text(orvel_node *block) {
   if (!(block->state_flags & NODE_FLAG_EMBEDDED_LITERAL)) block->allocator->release(block->literal);
   block->state_flags &= static_cast<uint16_t>(~NODE_FLAG_EMBEDDED_LITERAL);
