@@ -87,6 +87,7 @@ const hostile_case hostile_cases[] = {
     {"trailing stars", 0, [](size_t n) { return repeat("a*", n); }},
     {"underscores", 0, [](size_t n) { return repeat("_a", n); }},
     {"mixed delimiters", 0, [](size_t n) { return repeat("_a*", n); }},
+    {"openers no run can close", 0, [](size_t n) { return repeat("*_**__a", n); }},
     {"spaced stars", 0, [](size_t n) { return repeat("** *", n); }},
     {"openers then closers", 0, [](size_t n) { return repeat("*a ", n / 2) + repeat("a** ", n / 2); }},
     {"punctuated stars", 0, [](size_t n) { return repeat("*(a", n); }},
@@ -190,6 +191,9 @@ TEST(HostileInlineStacks, SettledEntriesDoNotPileUp) {
   } cases[] = {
       {"*a* ", "", 1},   {"[", "", 0},         {"![", "", 0},       {"_a ", "", 0},
       {"*a ", "", 0},    {"[[a](b) ", "", 2},  {"_a ", "b_", 1000}, {"[", "]", 1000},
+      // "__" here may only open, and only runs that may close alone, or
+      // both with a length of 0 or 2 modulo 3, could close it: none follows.
+      {"*_**__a", "", 2 * 64},
   };
   for (const auto &c : cases) {
     std::string text = repeat(c.piece, 1000 * strlen(c.piece)) + c.tail;
@@ -225,6 +229,28 @@ TEST(HostileInlineStacks, EarlyEmphasisAroundBrackets) {
     char *html = orvel_markdown_to_html(c.markdown, strlen(c.markdown), ORVEL_OPT_NONE);
     ASSERT_NE(html, nullptr);
     EXPECT_STREQ(html, c.html) << c.markdown;
+    free(html);
+  }
+}
+
+// Once the stack has grown, openers that nothing after them can close are
+// dropped; those a later run may still close stay, whatever lies between.
+TEST(HostileInlineStacks, OnlyDeadOpenersAreDropped) {
+  auto copies = [](const std::string &piece, size_t n) { return repeat(piece, n * piece.size()); };
+  const struct {
+    std::string markdown;
+    std::string html;
+  } cases[] = {
+      {copies("__a ", 100) + "b_", copies("__a ", 99) + "_<em>a b</em>"},
+      // The last run counts as a possible closer of any kind after a backslash.
+      {copies("__a ", 100) + "\\__", copies("__a ", 99) + "_<em>a _</em>"},
+      {"__x " + copies("*a ", 100) + "y__ b*", "<strong>x " + copies("*a ", 100) + "y</strong> b*"},
+      {copies("*_**__a", 2 + 3 * 34), "<em>_**__a</em>" + copies("<em>**__a*</em><strong>__a*_</strong>__a*", 34) + "_**__a"},
+  };
+  for (const auto &c : cases) {
+    char *html = orvel_markdown_to_html(c.markdown.data(), c.markdown.size(), ORVEL_OPT_NONE);
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(html, "<p>" + c.html + "</p>\n") << c.markdown.substr(0, 40);
     free(html);
   }
 }

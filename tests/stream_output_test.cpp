@@ -136,9 +136,10 @@ TEST(StreamOutput, LongParagraphsAreWrittenAsTheyGo) {
     t->peak = std::max(t->peak, counting_allocator_stats().live_bytes);
     return collect(bytes, length, &t->out);
   };
-  const char *pieces[] = {"*a* ", "x [a](b) `c` ", "**a** _b_ ![i](j) ", "[a](", "a  \nb *c*\n", "\"q\" 'r' -- . "};
+  const char *pieces[] = {"*a* ",   "x [a](b) `c` ", "**a** _b_ ![i](j) ", "[a](",
+                          "*_**__a", "a  \nb *c*\n",  "\"q\" 'r' -- . "};
   for (const char *piece : pieces) {
-    std::string markdown = "# h\n\n" + repeat(piece, 40000 / strlen(piece) + 1) + "tail\n\nnext *p*\n";
+    std::string markdown = "# h\n\n" + repeat(piece, 100000 / strlen(piece) + 1) + "tail\n\nnext *p*\n";
     for (orvel_format format : {ORVEL_FORMAT_HTML, ORVEL_FORMAT_XML}) {
       for (int options : {ORVEL_OPT_SOURCE_POS, ORVEL_OPT_SMART_PUNCT | ORVEL_OPT_STRIKETHROUGH}) {
         counting_allocator_reset();
@@ -148,15 +149,21 @@ TEST(StreamOutput, LongParagraphsAreWrittenAsTheyGo) {
         EXPECT_EQ(orvel_parser_finish_to(parser, format, 0, track, &t), 0);
         orvel_parser_free(parser);
         EXPECT_EQ(t.out.text, whole_tree(markdown, format, options, 0)) << piece << ", format " << format;
-        // XML writes a run of adjacent text nodes as one element, so a
-        // paragraph of text nodes only (failed brackets, curly quotes) waits
-        // for the end of the run.
-        bool one_text_run = strcmp(piece, "[a](") == 0 || (piece[0] == '"' && (options & ORVEL_OPT_SMART_PUNCT));
-        if (format == ORVEL_FORMAT_HTML || !one_text_run) {
-          EXPECT_LT(t.peak, 12 * markdown.size()) << piece << ", format " << format;
-        }
+        EXPECT_LT(t.peak, 12 * markdown.size()) << piece << ", format " << format;
       }
     }
+  }
+}
+
+// Deeply nested blocks make one top-level block: its output is handed on
+// while it is written, not gathered until the block ends.
+TEST(StreamOutput, DeepBlocksAreHandedOnAsTheyAreWritten) {
+  std::string markdown = repeat("> ", 20000) + "a\n";
+  for (orvel_format format : {ORVEL_FORMAT_HTML, ORVEL_FORMAT_XML}) {
+    int calls = 0;
+    std::string text = streamed(markdown, format, ORVEL_OPT_NONE, 0, &calls);
+    EXPECT_EQ(text, whole_tree(markdown, format, ORVEL_OPT_NONE, 0)) << format;
+    EXPECT_GT(calls, static_cast<int>(text.size() / (128 * 1024))) << format;
   }
 }
 

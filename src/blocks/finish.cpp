@@ -62,8 +62,7 @@ static void parse_settling(inline_pass *pass, orvel_node *paragraph, int options
   int steps = 0;
   while (state->cursor_pos < state->text.length) {
     parse_next_inline(state, paragraph, options);
-    if (++steps >= settle_interval && state->delimiters == nullptr && state->brackets == nullptr &&
-        paragraph->first_child != paragraph->last_child) {
+    if (++steps >= settle_interval && first_unsettled_child(state) != paragraph->first_child) {
       steps = 0;
       pass->settle(pass->settle_context, state, paragraph);
     }

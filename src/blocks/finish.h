@@ -20,9 +20,9 @@ struct inline_pass {
   bool started = false;
   footnote_index *footnotes = nullptr;  // set when the document has definitions
   // When set, called during the inline parsing of a top-level paragraph
-  // whenever no delimiter or bracket is open: every child but the last is
-  // then final (text nodes before the last are not merged yet), and the
-  // callee may write and free them.
+  // whenever it has children before first_unsettled_child: those are final
+  // (adjacent text nodes among them are not merged yet), and the callee may
+  // write and free them.
   void (*settle)(void *context, inline_scan_state *state, orvel_node *paragraph) = nullptr;
   void *settle_context = nullptr;
 };

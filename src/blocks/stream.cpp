@@ -38,16 +38,12 @@ bool needs_whole_tree(const document_writer *writer, orvel_node *document, bool 
 }
 
 // The pass's settle hook: writes and frees the settled children of a
-// top-level paragraph. XML writes one element per text node, so text
-// before the last child waits while it would still merge with it.
+// top-level paragraph.
 void settle_paragraph(void *context, inline_scan_state *state, orvel_node *paragraph) {
-  document_writer *writer = static_cast<document_writer *>(context);
-  orvel_node *last = paragraph->last_child;
-  if (writer->format == ORVEL_FORMAT_XML && last->type == ORVEL_NODE_TEXT && last->previous->type == ORVEL_NODE_TEXT) {
-    return;
-  }
-  merge_adjacent_text(state, last);
-  write_paragraph_children(writer, paragraph, last);
+  orvel_node *stop = first_unsettled_child(state);
+  merge_adjacent_text(state, stop);
+  write_paragraph_children(static_cast<document_writer *>(context), paragraph, stop);
+  release_spare_nodes(state);
 }
 
 // Writes top-level blocks in order, inline-parsing each just before, and

@@ -146,6 +146,8 @@ int kind_slot(unsigned char c) {
   }
 }
 
+void drop_dead_openers(inline_scan_state *state);
+
 void stack_delimiter(inline_scan_state *state, orvel_node *node, unsigned char c, const delimiter_run &run) {
   emphasis_delimiter *entry = state->spare_delimiters;
   if (entry != nullptr) {
@@ -163,7 +165,9 @@ void stack_delimiter(inline_scan_state *state, orvel_node *node, unsigned char c
   entry->may_close = run.may_close;
   entry->older = state->delimiters;
   if (state->delimiters != nullptr) state->delimiters->newer = entry;
+  if (state->delimiters == nullptr) state->oldest_delimiter = entry;
   state->delimiters = entry;
+  state->delimiter_count++;
   emphasis_delimiter **kind_top = &state->delimiter_kind_tops[kind_slot(c)];
   entry->kind_older = *kind_top;
   if (*kind_top != nullptr) (*kind_top)->kind_newer = entry;
@@ -173,6 +177,10 @@ void stack_delimiter(inline_scan_state *state, orvel_node *node, unsigned char c
 // Index into the opener floors: closers of one index find the same openers.
 // For "*" and "_" that is per character, per closer length modulo 3 and per
 // whether the closer may also open, since the rule of three depends on both.
+int closer_class(unsigned char c, bool may_open, int32_t run_length) {
+  return (c == '_' ? 2 : 8) + (may_open ? 3 : 0) + run_length % 3;
+}
+
 int floor_index(const emphasis_delimiter *closer) {
   switch (closer->delim_byte) {
     case '"':
@@ -181,10 +189,8 @@ int floor_index(const emphasis_delimiter *closer) {
       return 1;
     case '~':
       return 14 + closer->run_length;  // "~" and "~~" close only their own length
-    default: {
-      int base = closer->delim_byte == '_' ? 2 : 8;
-      return base + (closer->may_open ? 3 : 0) + closer->run_length % 3;
-    }
+    default:
+      return closer_class(closer->delim_byte, closer->may_open, closer->run_length);
   }
 }
 
@@ -282,10 +288,13 @@ orvel_node *on_delimiter_run(inline_scan_state *state, int options) {
   // Outside brackets a closer needs nothing that follows it: resolving it
   // now keeps the stack down to the openers still waiting.
   if (run.may_close && state->brackets == nullptr) resolve_pending_emphasis(state);
+  if (state->delimiter_count >= state->dead_opener_check_at && state->brackets == nullptr) drop_dead_openers(state);
   return nullptr;
 }
 
 void drop_delimiter(inline_scan_state *state, emphasis_delimiter *entry) {
+  state->delimiter_count--;
+  if (entry->older == nullptr) state->oldest_delimiter = entry->newer;
   if (entry->older != nullptr) entry->older->newer = entry->newer;
   if (entry->newer != nullptr) {
     entry->newer->older = entry->older;
@@ -352,6 +361,74 @@ emphasis_delimiter *oldest_after(inline_scan_state *state, int32_t bottom) {
     state->work_steps++;
   }
   return oldest;
+}
+
+// Finds, per closer class, the end of the block's last "*" or "_" run of
+// that class. Runs are read from the raw text, as find_last_closer_end
+// does, and a run after a backslash counts as every class of its byte: the
+// ends may be later than the real ones, never earlier.
+void find_last_class_closers(inline_scan_state *state) {
+  for (int32_t &end : state->last_class_closer_end) end = -1;
+  const unsigned char *text = state->text.bytes;
+  int32_t length = state->text.length;
+  int32_t pos = 0;
+  while (pos < length) {
+    unsigned char c = text[pos];
+    if (c != '*' && c != '_') {
+      pos++;
+      continue;
+    }
+    int32_t start = pos;
+    while (pos < length && text[pos] == c) pos++;
+    if (start > 0 && text[start - 1] == '\\') {
+      for (int k = 0; k < 6; k++) state->last_class_closer_end[closer_class(c, k >= 3, k % 3)] = pos;
+    } else {
+      delimiter_run run = classify_run(state, start, pos);
+      if (run.may_close) state->last_class_closer_end[closer_class(c, run.may_open, run.length)] = pos;
+    }
+  }
+  state->work_steps += length;
+}
+
+// Whether no closer can ever pair with the "*" or "_" opener: for each
+// class of closer that would pass the rule of three with it, the opener is
+// below the class's floor, or no run of the class is left in the text.
+bool is_dead_opener(const inline_scan_state *state, const emphasis_delimiter *opener) {
+  for (int k = 0; k < 6; k++) {
+    emphasis_delimiter closer = {};
+    closer.delim_byte = opener->delim_byte;
+    closer.may_open = k >= 3;
+    closer.may_close = true;
+    closer.run_length = k % 3 == 0 ? 3 : k % 3;
+    int index = closer_class(closer.delim_byte, closer.may_open, closer.run_length);
+    if (!passes_rule_of_three(opener, &closer) || opener->after_pos < state->opener_floors[index] ||
+        state->last_class_closer_end[index] <= state->cursor_pos) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Openers that nothing can close any more would stay on the stack to the
+// block's end, and with them every node after the first of them. Once the
+// stack has grown, such "*" and "_" openers are dropped (their runs stay
+// text). Only valid while no bracket is open. The next check waits until
+// the stack has doubled, so checking stays linear in the text.
+void drop_dead_openers(inline_scan_state *state) {
+  resolve_pending_emphasis(state);
+  if (state->last_class_closer_end[2] == -2) find_last_class_closers(state);
+  emphasis_delimiter *entry = state->delimiters;
+  while (entry != nullptr) {
+    emphasis_delimiter *older = entry->older;
+    state->work_steps++;
+    if ((entry->delim_byte == '*' || entry->delim_byte == '_') && is_dead_opener(state, entry)) {
+      drop_delimiter(state, entry);
+    }
+    entry = older;
+  }
+  int32_t doubled = 2 * state->delimiter_count;
+  state->dead_opener_check_at = doubled > first_dead_opener_check ? doubled : first_dead_opener_check;
 }
 
 }  // namespace

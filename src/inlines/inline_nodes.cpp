@@ -44,6 +44,16 @@ void recycle_inline_node(inline_scan_state *state, orvel_node *node) {
   state->spare_nodes = node;
 }
 
+void release_spare_nodes(inline_scan_state *state) {
+  record_release records;
+  while (state->spare_nodes != nullptr) {
+    orvel_node *node = state->spare_nodes;
+    state->spare_nodes = node->next;
+    release_record(&records, node);
+  }
+  finish_record_release(&records);
+}
+
 // Replaces the text nodes first .. last (adjacent siblings, at least two)
 // by one node holding their texts; returns it.
 static orvel_node *merge_text_run(inline_scan_state *state, orvel_node *first, orvel_node *last) {

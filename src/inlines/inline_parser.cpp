@@ -73,6 +73,8 @@ void begin_inline_block(inline_scan_state *state, orvel_node *block) {
   state->last_closer_end[0] = state->last_closer_end[1] = -2;
   state->resolved_pos = -1;
   for (int32_t &floor : state->opener_floors) floor = 0;
+  state->last_class_closer_end[2] = -2;
+  state->dead_opener_check_at = first_dead_opener_check;
   // Only the entries a scan wrote are cleared, not the whole array.
   memset(state->backtick_run_ends, 0, sizeof(int32_t) * (size_t)(state->longest_backtick_run + 1));
   state->longest_backtick_run = 0;
@@ -91,6 +93,15 @@ void end_inline_block(inline_scan_state *state) {
   merge_adjacent_text(state, nullptr);
 }
 
+orvel_node *first_unsettled_child(const inline_scan_state *state) {
+  const emphasis_delimiter *delimiter = state->oldest_delimiter;
+  const link_opener *bracket = state->oldest_bracket;
+  if (delimiter != nullptr && (bracket == nullptr || delimiter->after_pos < bracket->after_pos)) {
+    return delimiter->text_node;
+  }
+  return bracket != nullptr ? bracket->text_node : state->block->last_child;
+}
+
 void release_inline_scan(inline_scan_state *state) {
   orvel_strbuf_release(&state->plain_text);
   orvel_strbuf_release(&state->scratch);
@@ -105,13 +116,7 @@ void release_inline_scan(inline_scan_state *state) {
     state->spare_brackets = entry->older;
     state->allocator->release(entry);
   }
-  record_release records;
-  while (state->spare_nodes != nullptr) {
-    orvel_node *node = state->spare_nodes;
-    state->spare_nodes = node->next;
-    release_record(&records, node);
-  }
-  finish_record_release(&records);
+  release_spare_nodes(state);
   slab_source_release(&state->own_records);
 }
 

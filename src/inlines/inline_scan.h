@@ -18,6 +18,9 @@ namespace orvel {
 struct orvel_reference_map;
 struct footnote_index;
 
+// Delimiter stack size at which a block first looks for dead openers.
+constexpr int32_t first_dead_opener_check = 64;
+
 // Backtick runs longer than this never open a code span and are not remembered.
 #define MAX_BACKTICK_RUN 1000
 
@@ -73,6 +76,14 @@ struct inline_scan_state {
   footnote_index *footnotes;  // the document's definitions; NULL without footnotes
   emphasis_delimiter *delimiters;  // top of the delimiter stack
   link_opener *brackets;           // top of the bracket stack
+  // The bottom entries: the block's children before the first of their
+  // text nodes no longer change (see first_unsettled_child).
+  emphasis_delimiter *oldest_delimiter;
+  link_opener *oldest_bracket;
+  int32_t delimiter_count;  // entries on the delimiter stack
+  // Stack size at which openers that nothing can close any more are looked
+  // for next (see drop_dead_openers in emphasis.cpp).
+  int32_t dead_opener_check_at;
   emphasis_delimiter *delimiter_kind_tops[5];  // newest entry per delim_byte
   // Active link openers ("[", not "![") on the bracket stack; when none is
   // left, a new link need not walk the stack to deactivate openers.
@@ -91,6 +102,10 @@ struct inline_scan_state {
   // valid for the whole block since later work only removes openers.
   int32_t resolved_pos;
   int32_t opener_floors[17];
+  // Per class of "*" or "_" closer (the floor index): the end of the
+  // block's last run that might be a closer of that class, or -1; [2] is -2
+  // until they are found, when the stack first needs checking.
+  int32_t last_class_closer_end[17];
   // Released entries kept for reuse (chained through `older`), so that a
   // text full of delimiters does not allocate an entry for each one. They
   // are kept from one block to the next, like everything below that is
@@ -147,6 +162,10 @@ orvel_node *new_inline_node(inline_scan_state *state, uint16_t type, const unsig
 // Releases what a detached, childless node owns and keeps its record for
 // reuse.
 void recycle_inline_node(inline_scan_state *state, orvel_node *node);
+// Gives the kept records back to their slabs. A slab is freed only with
+// its last record, so records kept long would hold on to old slabs while
+// the nodes around them are written and freed.
+void release_spare_nodes(inline_scan_state *state);
 // Merges each run of adjacent text nodes in the block's inline content
 // before stop (NULL: all of it) into one node.
 void merge_adjacent_text(inline_scan_state *state, orvel_node *stop);
@@ -193,6 +212,12 @@ int32_t find_closing_backtick_run(inline_scan_state *state, int32_t k);
 void normalize_code_span(orvel_strbuf *buffer);
 void account_embedded_line_feeds(inline_scan_state *state, orvel_node *node, int32_t length, int32_t extra,
                                  int options);
+
+// The first child of the block that later input may still change: the
+// text node of the oldest stack entry, or with empty stacks the last child
+// (text may still join it). The children before it are final, apart from
+// adjacent text that the end of the block merges into one node.
+orvel_node *first_unsettled_child(const inline_scan_state *state);
 
 // Emphasis.
 // Resolves the closers pushed after bottom (a link's content) against

@@ -41,6 +41,7 @@ orvel_node *on_open_bracket(inline_scan_state *state, bool is_image) {
   entry->is_image = is_image;
   entry->is_active = true;
   entry->older = state->brackets;
+  if (state->brackets == nullptr) state->oldest_bracket = entry;
   if (state->brackets != nullptr) state->brackets->has_later_opener = true;
   state->brackets = entry;
   if (is_image) {
@@ -59,6 +60,7 @@ void discard_link_bracket(inline_scan_state *state) {
     state->active_link_openers--;
   }
   state->brackets = top->older;
+  if (top->older == nullptr) state->oldest_bracket = nullptr;
   top->older = state->spare_brackets;
   state->spare_brackets = top;
 }

@@ -73,6 +73,15 @@ void write_subtree(document_writer *writer, orvel_node *root) {
   }
 }
 
+// A child of a top-level paragraph, followed by stop (NULL: the end).
+void write_paragraph_child(document_writer *writer, orvel_node *child, orvel_node *stop) {
+  if (writer->format == ORVEL_FORMAT_HTML) {
+    write_html_subtree(&writer->html, child);
+  } else {
+    write_xml_paragraph_child(&writer->xml, child, stop);
+  }
+}
+
 // Writes the start (enter) or the end of a paragraph without its children.
 void write_paragraph_edge(document_writer *writer, orvel_node *paragraph, orvel_event_type event) {
   if (writer->format == ORVEL_FORMAT_HTML) {
@@ -93,14 +102,16 @@ void write_paragraph_children(document_writer *writer, orvel_node *paragraph, or
   }
   orvel_node *first = paragraph->first_child;
   orvel_node *child = first;
-  for (; child != stop && writer->stop == 0; child = child->next) write_subtree(writer, child);
+  for (; child != stop && writer->stop == 0; child = child->next) write_paragraph_child(writer, child, stop);
   if (child != first) free_sibling_run(first, child->previous);
 }
 
 void write_top_level_block(document_writer *writer, orvel_node *block) {
   if (block == writer->open_paragraph) {
     // The children are kept: the XML end tag depends on there being any.
-    for (orvel_node *child = block->first_child; child != nullptr; child = child->next) write_subtree(writer, child);
+    for (orvel_node *child = block->first_child; child != nullptr; child = child->next) {
+      write_paragraph_child(writer, child, nullptr);
+    }
     write_paragraph_edge(writer, block, ORVEL_ITER_EXIT);
     writer->open_paragraph = nullptr;
     return;
@@ -224,7 +235,7 @@ void release_document_writer(document_writer *writer) {
       release_html_writer(&writer->html);
       break;
     case ORVEL_FORMAT_XML:
-      orvel_strbuf_release(&writer->xml.out);
+      release_xml_writer(&writer->xml);
       break;
     default:
       release_text_stream(&writer->text);

@@ -89,26 +89,38 @@ static void append_attributes(orvel_strbuf *buffer, orvel_node *node) {
   }
 }
 
-static void append_start_tag(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation, int options) {
-  const char *name = orvel_node_get_type_string(node);
-  append_indentation(buffer, *indentation);
+// The indentation, "<name" and the source position, if asked for.
+static void append_tag_head(orvel_strbuf *buffer, const char *name, int32_t indentation, int options,
+                            const int32_t position[4]) {
+  append_indentation(buffer, indentation);
   orvel_strbuf_append_byte(buffer, '<');
   orvel_strbuf_append_cstr(buffer, name);
-  if ((options & ORVEL_OPT_SOURCE_POS) && node->start_line != 0) {
+  if ((options & ORVEL_OPT_SOURCE_POS) && position[0] != 0) {
     char scratch[100];
-    int n = snprintf(scratch, sizeof scratch, " sourcepos=\"%d:%d-%d:%d\"", node->start_line, node->start_column,
-                     node->end_line, node->end_column);
+    int n = snprintf(scratch, sizeof scratch, " sourcepos=\"%d:%d-%d:%d\"", position[0], position[1], position[2],
+                     position[3]);
     orvel_strbuf_append_chars(buffer, scratch, n);
   }
+}
+
+// Literal-carrying nodes are leaves: the element closes right after the text.
+static void append_literal_and_end(orvel_strbuf *buffer, const char *name, const unsigned char *literal,
+                                   int32_t length) {
+  orvel_strbuf_append_cstr(buffer, " xml:space=\"preserve\">");
+  escape_xml_text(buffer, literal, length);
+  orvel_strbuf_append_chars(buffer, "</", 2);
+  orvel_strbuf_append_cstr(buffer, name);
+  orvel_strbuf_append_chars(buffer, ">\n", 2);
+}
+
+static void append_start_tag(orvel_strbuf *buffer, orvel_node *node, int32_t *indentation, int options) {
+  const char *name = orvel_node_get_type_string(node);
+  const int32_t position[4] = {node->start_line, node->start_column, node->end_line, node->end_column};
+  append_tag_head(buffer, name, *indentation, options, position);
   append_attributes(buffer, node);
 
   if (has_literal(node->type)) {
-    // Literal-carrying nodes are leaves: the element closes here.
-    orvel_strbuf_append_cstr(buffer, " xml:space=\"preserve\">");
-    escape_xml_text(buffer, node->literal, node->literal_length);
-    orvel_strbuf_append_chars(buffer, "</", 2);
-    orvel_strbuf_append_cstr(buffer, name);
-    orvel_strbuf_append_chars(buffer, ">\n", 2);
+    append_literal_and_end(buffer, name, node->literal, node->literal_length);
   } else if (has_child_elements(node)) {
     *indentation += 2;
     orvel_strbuf_append_chars(buffer, ">\n", 2);
@@ -137,15 +149,51 @@ void setup_xml_writer(xml_writer *w, orvel_mem_allocator *allocator, int options
   w->indentation = 0;
   w->options = options;
   w->full = {};
+  orvel_strbuf_setup(allocator, &w->text_run, 0);
+  w->text_run_open = false;
+}
+
+void release_xml_writer(xml_writer *w) {
+  orvel_strbuf_release(&w->out);
+  orvel_strbuf_release(&w->text_run);
 }
 
 void append_element_start(xml_writer *w, orvel_node *node) {
   append_start_tag(&w->out, node, &w->indentation, w->options);
 }
 
+// Writes the gathered text as the one element its pieces make together.
+static void close_text_run(xml_writer *w) {
+  if (!w->text_run_open) return;
+  w->text_run_open = false;
+  append_tag_head(&w->out, "text", w->indentation, w->options, w->text_run_position);
+  append_literal_and_end(&w->out, "text", w->text_run.bytes, w->text_run.length);
+  orvel_strbuf_reset(&w->text_run);
+}
+
 void append_element_end(xml_writer *w, orvel_node *node) {
+  close_text_run(w);
   append_end_tag(&w->out, node, &w->indentation);
   check_output_hook(&w->full, &w->out);
+}
+
+void write_xml_paragraph_child(xml_writer *w, orvel_node *child, orvel_node *stop) {
+  bool joins_next = stop != nullptr && child->next == stop && stop->type == ORVEL_NODE_TEXT;
+  if (child->type != ORVEL_NODE_TEXT || !(w->text_run_open || joins_next)) {
+    close_text_run(w);
+    write_xml_subtree(w, child);
+    return;
+  }
+  // Joined text starts where its first piece does and ends on that piece's
+  // line, at the last piece's column, as merged text nodes do.
+  if (!w->text_run_open) {
+    w->text_run_open = true;
+    w->text_run_position[0] = child->start_line;
+    w->text_run_position[1] = child->start_column;
+    w->text_run_position[2] = child->end_line;
+  }
+  w->text_run_position[3] = child->end_column;
+  if (child->literal != nullptr) orvel_strbuf_append(&w->text_run, child->literal, child->literal_length);
 }
 
 // Walks the tree depth-first with the walker's order of events (a leaf
@@ -157,6 +205,9 @@ void write_xml_subtree(xml_writer *w, orvel_node *root) {
     if (event == ORVEL_ITER_ENTER) {
       append_start_tag(&w->out, node, &w->indentation, w->options);
       if (!node_type_is_leaf(node->type) && node->first_child != nullptr) {
+        // Deep nesting writes start tags for a long way down: the output
+        // may be handed on there too.
+        check_output_hook(&w->full, &w->out);
         node = node->first_child;
         continue;
       }
@@ -186,5 +237,7 @@ extern "C" char *orvel_render_xml(orvel_node *root, int options) {
   setup_xml_writer(&w, root->allocator, options, 0);
   append_xml_prologue(&w.out);
   write_xml_subtree(&w, root);
-  return reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
+  char *xml = reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
+  release_xml_writer(&w);
+  return xml;
 }
