@@ -135,6 +135,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[w]: x\n<e>",
       "[o]:\"\n    <SCRIPT>",
       "[f]:>\n<h> \n<",
+      "[f]:/\n<m>\n*\n-",
       "-\n  \t<!A\nm",
       "> [w]: x\n> <!-- a --> b\n> c",
       "- a\n  1. [w]: x\n  2. b",

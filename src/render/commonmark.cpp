@@ -647,6 +647,11 @@ void render_heading(orvel_renderer *renderer, commonmark_state *state, orvel_nod
       write_repeated(renderer, '#', level);
       write_raw_text(renderer, " ");
       renderer->at_content_start = true;
+    } else if (starts_with_block_html(node)) {
+      // As for a paragraph: the raw HTML then continues the definition's.
+      write_raw_text(renderer, unused_definition);
+      request_newline(renderer);
+      state->block_continues = true;
     }
     renderer->wrap_suppressed = true;
     return;

@@ -143,7 +143,6 @@ struct text_result {
 // The candidates at a boundary: every byte pattern of its opening runs up
 // to this many, a few patterns past it.
 const int32_t max_exhaustive_openers = 8;
-const int32_t pattern_count = 5;
 
 }  // namespace
 
@@ -176,6 +175,10 @@ struct emphasis_plan {
   // Boundaries where literal bytes may join a run, in order.
   buffer<int32_t> joinable;
   int32_t current;  // the boundary being replayed
+  int32_t lowest_read;  // the deepest opener its replay looked at
+  // Which search: the first two differ in the preferred byte inside
+  // emphasis, the third tries single runs first.
+  int32_t search_round;
   int64_t budget;
 };
 
@@ -496,23 +499,33 @@ int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *opt
   return count;
 }
 
-int32_t pattern_options(const boundary &bd) {
-  return bd.open_count <= max_exhaustive_openers ? 1 << bd.open_count : pattern_count;
+// Byte patterns for the runs opening at a boundary: the preferred bytes,
+// then every other choice relative to them (up to max_exhaustive_openers
+// nodes; in the third search one run of each byte comes first), or one run
+// of each byte and alternating runs.
+int32_t pattern_options(const emphasis_plan *plan, const boundary &bd) {
+  if (bd.open_count > max_exhaustive_openers) return 5;
+  return (plan->search_round == 2 ? 2 : 0) + (1 << bd.open_count);
 }
 
 int32_t candidate_count(const emphasis_plan *plan, const boundary &bd) {
   int32_t options[max_edge_options];
-  return edge_options(plan, bd, options) * pattern_options(bd);
+  return edge_options(plan, bd, options) * pattern_options(plan, bd);
 }
 
 // The byte a node would be written with on its own: the other byte than
-// the run just before it or than the node around it, and "_" only where
-// it stands between spaces or punctuation.
+// the run just before it; the byte of the node around it (its runs stand
+// apart, and closing runs that touch then join, as the pairing expects),
+// or in the second search the other one; and "_" only where it stands
+// between spaces or punctuation.
 char preferred_byte(const emphasis_plan *plan, const boundary &bd, int32_t e, uint8_t before_class) {
   const event *events = plan->events.items;
   if (e > bd.first_event) return other_byte(plan->delimited.items[events[e - 1].delimited].byte);
   const delimited_info &info = plan->delimited.items[events[e].delimited];
-  if (info.parent >= 0) return other_byte(plan->delimited.items[info.parent].byte);
+  if (info.parent >= 0) {
+    char around = plan->delimited.items[info.parent].byte;
+    return plan->search_round == 1 ? other_byte(around) : around;
+  }
   bool fits = before_class != CLASS_OTHER && info.after_close != CLASS_OTHER;
   return fits ? '_' : '*';
 }
@@ -522,7 +535,7 @@ void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t c
   const boundary &bd = plan->boundaries.items[b];
   int32_t options[max_edge_options];
   edge_options(plan, bd, options);
-  int32_t patterns = pattern_options(bd);
+  int32_t patterns = pattern_options(plan, bd);
   int32_t edges = options[choice / patterns];
   int32_t pattern = choice % patterns;
   if (bd.after >= 0) {
@@ -541,12 +554,16 @@ void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t c
     const event &ev = plan->events.items[e];
     if (ev.close) continue;
     char byte = preferred_byte(plan, bd, e, before_class);
-    if (bd.open_count <= max_exhaustive_openers) {
-      if ((pattern >> k) & 1) byte = other_byte(byte);
-    } else if (pattern == 1 || pattern == 2) {
-      byte = pattern == 1 ? '*' : '_';
-    } else if (pattern > 2) {
-      byte = ((k & 1) == 0) == (pattern == 3) ? '*' : '_';
+    if (bd.open_count > max_exhaustive_openers) {
+      if (pattern == 1 || pattern == 2) byte = pattern == 1 ? '*' : '_';
+      if (pattern > 2) byte = ((k & 1) == 0) == (pattern == 3) ? '*' : '_';
+    } else {
+      // A mask flips preferred bytes.
+      bool singles_first = plan->search_round == 2;
+      int32_t single = singles_first && pattern <= 2 ? pattern : 0;
+      int32_t mask = singles_first ? (pattern > 2 ? pattern - 2 : 0) : pattern;
+      if (single > 0) byte = single == 1 ? '*' : '_';
+      if ((mask >> k) & 1) byte = other_byte(byte);
     }
     plan->delimited.items[ev.delimited].byte = byte;
     k++;
@@ -559,6 +576,7 @@ void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t c
 int32_t nearest_opener(emphasis_plan *plan, char byte, int32_t length, bool closer_can_open) {
   for (int32_t i = plan->stack.count - 1; i >= 0; i--) {
     plan->budget--;
+    if (i < plan->lowest_read) plan->lowest_read = i;
     const opener &o = plan->stack.items[i];
     if (o.byte != byte) continue;
     bool third = (o.both || closer_can_open) && (o.length + length) % 3 == 0 && !(o.length % 3 == 0 && length % 3 == 0);
@@ -682,14 +700,17 @@ void undo_to(emphasis_plan *plan, int32_t b) {
 
 // Adds to the conflict set of boundary b (the stack is as it was before
 // b) what a failed candidate there depends on: the boundaries that wrote
-// the openers on the stack, that opened the nodes closed at b, that chose
-// how the inline before b is written, and any earlier one that could have
-// left unmatched literal bytes on the stack.
+// the openers its replay looked at (from the top of the stack down), that
+// opened the nodes closed at b, that chose how the inline before b is
+// written, and any earlier one that could have left unmatched literal
+// bytes on the stack.
 void note_conflict(emphasis_plan *plan, int32_t b) {
   orvel_mem_allocator *allocator = plan->allocator;
   buffer<int32_t> *culprits = &plan->culprits;
   culprits->count = 0;
-  for (int32_t i = 0; i < plan->stack.count; i++) append(allocator, culprits, plan->stack.items[i].origin);
+  for (int32_t i = plan->lowest_read; i < plan->stack.count; i++) {
+    append(allocator, culprits, plan->stack.items[i].origin);
+  }
   const boundary &bd = plan->boundaries.items[b];
   for (int32_t e = bd.first_event; e < bd.first_event + bd.event_count; e++) {
     const event &ev = plan->events.items[e];
@@ -700,7 +721,14 @@ void note_conflict(emphasis_plan *plan, int32_t b) {
       append(allocator, culprits, plan->delimited.items[info.parent].open_boundary);
     }
   }
-  if (bd.before >= 0 && plan->atoms.items[bd.before].after_boundary) append(allocator, culprits, b - 1);
+  // The boundary before settles how a one-character inline is written, and
+  // what stands before a trailing run of "*" or "_" that may join.
+  if (bd.before >= 0) {
+    const atom &before = plan->atoms.items[bd.before];
+    if (before.after_boundary && (before.single || before.tail_is_whole || before.tail_after_first)) {
+      append(allocator, culprits, b - 1);
+    }
+  }
   for (int32_t i = 0; i < plan->joinable.count && plan->joinable.items[i] < b; i++) {
     append(allocator, culprits, plan->joinable.items[i]);
   }
@@ -769,6 +797,7 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
     plan->undo_marks.items[b] = plan->undo.count;
     plan->stack_marks.items[b] = plan->stack.count;
     plan->current = b;
+    plan->lowest_read = plan->stack.count;
     choose(plan, scope, b, plan->choices.items[b]);
     if (replay_boundary(plan, scope, b)) {
       if (++b < count) {
@@ -800,7 +829,7 @@ void choose_unchecked(emphasis_plan *plan, const scope_record &scope) {
     for (int32_t i = 0; i < count; i++) {
       if (options[i] == wanted) option = i;
     }
-    choose(plan, scope, b, option * pattern_options(bd));
+    choose(plan, scope, b, option * pattern_options(plan, bd));
   }
 }
 
@@ -868,7 +897,13 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
   for (int32_t s = 0; s < plan->scopes.count; s++) {
     const scope_record scope = plan->scopes.items[s];
     collect_boundaries(plan, scope);
-    if (plan->boundaries.count > 0 && !search(plan, scope)) choose_unchecked(plan, scope);
+    if (plan->boundaries.count == 0) continue;
+    bool found = false;
+    for (plan->search_round = 0; plan->search_round < 3 && !found; plan->search_round++) found = search(plan, scope);
+    if (!found) {
+      plan->search_round = 0;
+      choose_unchecked(plan, scope);
+    }
   }
   for (int32_t i = 0; i < plan->atoms.count; i++) {
     const atom &a = plan->atoms.items[i];

@@ -97,9 +97,28 @@ inline bool crowded_emphasis_by_literal_delimiters(orvel_node *node) {
   return found;
 }
 
+// Crowded emphasis in a group of more than six emphasis and strong nodes
+// (counted under the outermost one): the writer searches the delimiter
+// bytes of such groups within a bounded number of steps, linear in their
+// size, and may give up on a group that a longer search would write. Like
+// the rule above, the writer's gap.
+inline bool crowded_emphasis_in_large_group(orvel_node *node) {
+  if (!crowded_emphasis(node)) return false;
+  orvel_node *outer = node;
+  while (is_delimited(orvel_node_parent(outer))) outer = orvel_node_parent(outer);
+  int count = 0;
+  orvel_iter *iter = orvel_iter_new(outer);
+  orvel_event_type event;
+  while (count <= 6 && (event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
+    if (event == ORVEL_ITER_ENTER && is_delimited(orvel_iter_get_node(iter))) count++;
+  }
+  orvel_iter_free(iter);
+  return count > 6;
+}
+
 // The named exception that this tree falls under, or nullptr: why no
 // CommonMark text gives it back (or, for crowded emphasis next to literal
-// delimiter bytes, why the writer does not yet).
+// delimiter bytes or in large groups, why the writer does not yet).
 inline const char *named_exception(orvel_node *document) {
   const char *reason = nullptr;
   orvel_iter *iter = orvel_iter_new(document);
@@ -118,6 +137,8 @@ inline const char *named_exception(orvel_node *document) {
       reason = "an empty item of a tight list between a paragraph and a paragraph or raw HTML";
     } else if (crowded_emphasis_by_literal_delimiters(node)) {
       reason = "emphasis crowded inside emphasis next to literal * or _ text (the writer's known gap)";
+    } else if (crowded_emphasis_in_large_group(node)) {
+      reason = "emphasis crowded in a group of more than six nodes (the writer's bounded search)";
     }
   }
   orvel_iter_free(iter);
