@@ -130,6 +130,12 @@ const tree_case tree_cases[] = {
      "2:4-2:4 \"b\"))))"},
     {"empty_bullet_cannot_interrupt_paragraph", "a\n*\n", "(document 1:1-2:1(paragraph 1:1-2:1 \"a|*\"))"},
     {"empty_bullet_starts_item", "-\n", "(document 1:1-1:1(list 1:1-1:1 bullet tight(item 1:1-1:1)))"},
+    // An item begins with at most one blank line, even when the second
+    // blank line is indented as far as the item's content.
+    {"item_ends_at_second_blank_line_with_spaces", "-\n  \n  foo\n", 
+     "(document 1:1-3:5(list 1:1-2:2 bullet tight(item 1:1-1:1))(paragraph 3:3-3:5 \"foo\"))"},
+    {"ordered_item_ends_at_second_blank_line_with_tab", "1.\n\t\n   foo\n", 
+     "(document 1:1-3:6(list 1:1-2:1 ordered start=1 tight(item 1:1-1:2))(paragraph 3:4-3:6 \"foo\"))"},
     {"quote_then_two_tabs_is_code", ">\t\tfoo\n",
      "(document 1:1-1:6(block_quote 1:1-1:6(code_block 1:3-1:6 \"  foo\\n\")))"},
     {"long_fence_not_closed_by_short", "````\na\n```\n",

@@ -225,7 +225,11 @@ static orvel_node *continue_open_blocks(orvel_parser *parser, const orvel_slice 
         break;
       case ORVEL_NODE_ITEM: {
         int32_t width = block->as.list.marker_indent + block->as.list.content_indent;
-        if (parser->indent_cols >= width) {
+        // An item begins with at most one blank line, however indented the
+        // second one is.
+        if (parser->line_is_blank && block->first_child == nullptr) {
+          continues = false;
+        } else if (parser->indent_cols >= width) {
           consume_columns(parser, line, width, true);
         } else if (parser->line_is_blank && block->first_child != nullptr) {
           consume_to(parser, line, parser->nonblank_pos);
