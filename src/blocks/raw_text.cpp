@@ -34,21 +34,24 @@ unsigned char *keep_raw_text(orvel_parser *parser, const unsigned char *bytes, i
   return copy;
 }
 
-void release_raw_text(orvel_parser *parser) {
-  while (parser->raw_text != nullptr) {
-    raw_text_chunk *chunk = parser->raw_text;
-    parser->raw_text = chunk->previous;
+// Releases chunk and every chunk filled before it.
+static void release_chunks_from(orvel_parser *parser, raw_text_chunk *chunk) {
+  while (chunk != nullptr) {
+    raw_text_chunk *previous = chunk->previous;
     parser->allocator->release(chunk);
+    chunk = previous;
   }
+}
+
+void release_raw_text(orvel_parser *parser) {
+  release_chunks_from(parser, parser->raw_text);
+  parser->raw_text = nullptr;
 }
 
 void release_raw_text_before(orvel_parser *parser, raw_text_chunk *kept) {
   if (kept == nullptr) return;
-  while (kept->previous != nullptr) {
-    raw_text_chunk *chunk = kept->previous;
-    kept->previous = chunk->previous;
-    parser->allocator->release(chunk);
-  }
+  release_chunks_from(parser, kept->previous);
+  kept->previous = nullptr;
 }
 
 void drop_raw_text(orvel_node *block) {

@@ -130,14 +130,13 @@ bool can_write_early(const document_writer *writer) {
 }
 
 // Writes the parser's document block by block; frees it and finishes the
-// parser. Blocks already written by stream (NULL: none) are not written
-// again. Returns 0, or the nonzero value of the write that stopped it.
+// parser. Blocks that stream has already written (when it has begun) are
+// not written again. Returns 0, or the nonzero value of the write that
+// stopped it.
 int stream_document(orvel_parser *parser, document_writer *writer, block_stream *stream) {
   end_block_pass(parser);
   orvel_node *document = parser->document;
   footnote_index footnotes;
-  block_stream fresh;
-  if (stream == nullptr) stream = &fresh;
   inline_pass *pass = &stream->pass;
   if (index_footnotes(parser, &footnotes)) pass->footnotes = &footnotes;
   if (stream->parser == nullptr && needs_whole_tree(writer, document, pass->footnotes != nullptr)) {
@@ -171,7 +170,7 @@ int convert_whole_input(orvel_parser *parser, document_writer *writer, const cha
   }
   if (text != nullptr) feed_bytes(parser, reinterpret_cast<const unsigned char *>(text), length, true);
   parser->blocks_changed = nullptr;
-  return stream_document(parser, writer, early_on ? &stream : nullptr);
+  return stream_document(parser, writer, &stream);
 }
 
 bool known_format(orvel_format format) { return format >= ORVEL_FORMAT_HTML && format <= ORVEL_FORMAT_LATEX; }
@@ -188,7 +187,8 @@ extern "C" int orvel_parser_finish_to(orvel_parser *parser, orvel_format format,
   document_writer writer;
   setup_document_writer(&writer, format, parser->document, parser->options, width < 0 ? 0 : width, 0);
   hand_output_to(&writer, write, context, hand_on_size);
-  int stop = stream_document(parser, &writer, nullptr);
+  block_stream stream;
+  int stop = stream_document(parser, &writer, &stream);
   release_document_writer(&writer);
   return stop;
 }
