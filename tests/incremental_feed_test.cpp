@@ -132,10 +132,11 @@ TEST(IncrementalFeed, LargeDocumentInPiecesOfEverySize) {
 // Lines are read where the caller put them: the input is only read, and
 // never past its end. It lies here in read-only memory that ends where an
 // inaccessible page begins; a line holding only a tag whose attribute runs
-// on to the next line must not see that line.
+// on to the next line must not see that line, nor an empty heading's marker
+// the byte after its line feed.
 TEST(IncrementalFeed, InputIsOnlyReadAndNotPastItsEnd) {
   std::string doc = all_examples_document() + "\n\n<a title=\"x\n\">\n";
-  for (const std::string &input : {doc, doc + "<div", doc + "a\r\n"}) {
+  for (const std::string &input : {doc, doc + "<div", doc + "a\r\n", doc + " #\n", doc + "> ##\n\n"}) {
     size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     size_t span = (input.size() + page - 1) / page * page;
     void *map = mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -376,6 +376,9 @@ static orvel_node *open_new_blocks(orvel_parser *parser, orvel_slice *line, orve
       if (is_space_or_tab(bytes[parser->byte_pos])) consume_columns(parser, line, 1, true);
       container = open_child_block(parser, container, ORVEL_NODE_BLOCK_QUOTE, pos + 1);
     } else if (c == '#' && (n = match_atx_marker(bytes + pos)) > 0) {
+      // A marker that ends the line matches with the line feed; the feed
+      // stays unread, as the line may end at the caller's last byte.
+      if (is_line_end(bytes[pos + n - 1])) n--;
       consume_to(parser, line, pos + n);
       container = open_child_block(parser, container, ORVEL_NODE_HEADING, pos + 1);
       int32_t level = 0;
