@@ -5,6 +5,10 @@
 # and a short run of each libFuzzer target from the seed corpus, where a
 # crash, a sanitizer report or a broken property fails. Run from
 # tests/run_all.sh. FUZZ_SECONDS sets each target's run (default 15).
+# FUZZ_SEED (default 1) fixes the fuzzer's choices, so that a run repeats
+# the same inputs in the same order on any machine (a slower one stops
+# earlier in the same sequence); exploratory runs set another seed, or 0
+# for a random one, and run much longer.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -32,7 +36,7 @@ for t in $targets; do
   work="build-fuzz/corpus-$t"
   mkdir -p "$work"
   echo "-- $t"
-  "build-fuzz/tools/fuzz/$t" -max_total_time="${FUZZ_SECONDS:-15}" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+  "build-fuzz/tools/fuzz/$t" -max_total_time="${FUZZ_SECONDS:-15}" -seed="${FUZZ_SEED:-1}" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/$t-" "$work" tools/fuzz/corpus 2>"build-fuzz/$t.log" || {
     tail -n 60 "build-fuzz/$t.log"
     echo "$t failed; the input is in build-fuzz/$t-*"
