@@ -92,10 +92,15 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "*)***a**_-_***",
       "__***'*_ `__",
       "*a**b** _c_*d*",
+      // Crowded emphasis closing right before a hard break, and a literal
+      // "*" that joins one run with runs of the other byte after it.
+      "*)***a**_-_**  \n+",
+      "**\v*_-_**_**_-_",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",
       "\\\nfoo",
+      "-  +\n\t\\\nU",
       "> <div>\n>\n> a",
       "- - a\n\n  b",
       "- - *",

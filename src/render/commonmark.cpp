@@ -457,14 +457,18 @@ void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
 
 // Inside a paragraph or a setext heading, the lines after the first are
 // written as lazy continuation lines, without the containers' prefix; a
-// setext underline gets its prefix back, as it may not be lazy.
+// setext underline gets its prefix back, as it may not be lazy. A break
+// that starts the block ends its first line, which needs the prefix.
 void begin_continuation_line(orvel_renderer *renderer, commonmark_state *state, const orvel_node *block) {
-  if (block && (block->type == ORVEL_NODE_PARAGRAPH || state->setext_heading)) renderer->lazy_lines = true;
+  if (block && state->block_continues && (block->type == ORVEL_NODE_PARAGRAPH || state->setext_heading)) {
+    renderer->lazy_lines = true;
+  }
 }
 
-void render_soft_break(orvel_renderer *renderer, commonmark_state *state, int options, bool allow_wrap) {
+void render_soft_break(orvel_renderer *renderer, commonmark_state *state, const orvel_node *node, int options,
+                       bool allow_wrap) {
   if (options & ORVEL_OPT_HARD_BREAKS) {
-    write_raw_text(renderer, "\\");
+    write_raw_text(renderer, hard_break_as_spaces(node) ? "  " : "\\");
     request_newline(renderer);
   } else if (state->setext_heading && !(options & ORVEL_OPT_NO_BREAKS)) {
     request_newline(renderer);
@@ -785,14 +789,15 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         write_raw_text(renderer, "\f");
         request_newline(renderer);
       } else {
-        render_soft_break(renderer, state, options, allow_wrap);
+        render_soft_break(renderer, state, node, options, allow_wrap);
       }
       break;
     case ORVEL_NODE_LINEBREAK:
       // The backslash form keeps spaces before the break and also works at
-      // the start of a paragraph.
+      // the start of a paragraph; after a closing delimiter run, spaces
+      // keep the run from opening.
       begin_continuation_line(renderer, state, block);
-      write_raw_text(renderer, "\\");
+      write_raw_text(renderer, hard_break_as_spaces(node) ? "  " : "\\");
       request_newline(renderer);
       break;
     case ORVEL_NODE_CODE:

@@ -332,12 +332,12 @@ void enter(emphasis_plan *plan, const orvel_node *node, const orvel_node *root) 
       add_text_atom(plan, node, root);
       break;
     case ORVEL_NODE_SOFTBREAK:
-      add_atom(plan, context.soft_break_is_hard && !context.breaks_are_spaces ? CLASS_PUNCT : CLASS_SPACE,
-               CLASS_SPACE);
+    case ORVEL_NODE_LINEBREAK: {
+      bool backslash = (node->type == ORVEL_NODE_LINEBREAK || context.soft_break_is_hard) &&
+                       !context.breaks_are_spaces && !hard_break_as_spaces(node);
+      add_atom(plan, backslash ? CLASS_PUNCT : CLASS_SPACE, CLASS_SPACE);
       break;
-    case ORVEL_NODE_LINEBREAK:
-      add_atom(plan, context.breaks_are_spaces ? CLASS_SPACE : CLASS_PUNCT, CLASS_SPACE);
-      break;
+    }
     default:  // code, raw HTML, struck text's "~~", footnote references
       add_atom(plan, CLASS_PUNCT, CLASS_PUNCT);
       break;
@@ -481,11 +481,7 @@ uint8_t right_class(const atom &a) {
 int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options) {
   const atom *after = bd.after >= 0 ? &plan->atoms.items[bd.after] : nullptr;
   const atom *before = bd.before >= 0 ? &plan->atoms.items[bd.before] : nullptr;
-  // A text that is one run joins the run before it only where no runs
-  // follow it.
-  bool next[3] = {true, after && after->left_free,
-                  after && after->head_count > 0 && bd.event_count > bd.open_count &&
-                      !(after->head_is_whole && after->before_boundary)};
+  bool next[3] = {true, after && after->left_free, after && after->head_count > 0 && bd.event_count > bd.open_count};
   // A one-character inline after other runs was settled there.
   bool settled = before && before->single && before->after_boundary;
   bool previous[3] = {true, before && before->right_free && !settled,
@@ -670,7 +666,20 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
     if (plan->delimited.items[events[end - 1].delimited].byte != a.head_byte || !events[end - 1].close) return false;
     literal_after = a.head_count;
     after = a.after_head;
-    if (a.head_is_whole) after = a.next >= 0 ? left_class(plan->atoms.items[a.next]) : scope.end_class;
+    // A text that is only the run stands before other runs (checked there)
+    // or before another inline, or at the end.
+    if (a.head_is_whole && !a.before_boundary) {
+      after = a.next >= 0 ? left_class(plan->atoms.items[a.next]) : scope.end_class;
+    }
+  }
+  // Runs after a text that is only a run joined to the runs before it must
+  // not be of its byte, which would join them too.
+  if (bd.before >= 0) {
+    const atom &a = plan->atoms.items[bd.before];
+    if (a.left_edge == EDGE_JOINED && a.head_is_whole &&
+        plan->delimited.items[events[bd.first_event].delimited].byte == a.head_byte) {
+      return false;
+    }
   }
   int32_t run = bd.first_event;
   while (run < end) {
@@ -847,6 +856,13 @@ void reset(emphasis_plan *plan) {
 }
 
 }  // namespace
+
+bool hard_break_as_spaces(const orvel_node *node) {
+  const orvel_node *previous = node->previous;
+  // Empty text writes nothing.
+  while (previous && previous->type == ORVEL_NODE_TEXT && previous->literal_length == 0) previous = previous->previous;
+  return previous && (previous->type == ORVEL_NODE_EMPH || previous->type == ORVEL_NODE_STRONG);
+}
 
 bool is_space_before_line_end(const orvel_node *text, int32_t last) {
   if (!is_line_space(last)) return false;

@@ -50,6 +50,12 @@ inline constexpr uint8_t JOINED_FIRST = 4;
 inline constexpr uint8_t JOINED_LAST = 8;
 uint8_t planned_references(emphasis_plan *plan, const orvel_node *text);
 
+// Whether a hard line break (or a soft one written as hard) is written as
+// two spaces before the line end instead of a backslash: right after a
+// closing delimiter run, which a backslash (punctuation) would let open as
+// well as close, and then pair differently under the rule of three.
+bool hard_break_as_spaces(const orvel_node *node);
+
 // Whether the last character of a text node, last, is a space or tab that
 // ends a line (before a break or at the end of its block), which the
 // parser would strip: it is written as a reference.
