@@ -140,6 +140,30 @@ TEST(NodeStorage, ParsedNodesOutliveTheirDocumentAndFreeAlone) {
   }
 }
 
+// Deep nesting makes a record per level. Block quotes (like emphasis and
+// line breaks) hold no text, so they take the short record: a document of
+// nested quotes costs about 72 bytes of heap a level, not a full record's
+// 104. Address-sanitizer builds keep full records to check reads.
+TEST(NodeStorage, NestedQuotesTakeShortRecords) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "records are full size under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "records are full size under the address sanitizer";
+#endif
+#endif
+  const size_t depth = 20000;
+  const std::string markdown = repeat("> ", depth) + "\n" + repeat(">", depth) + " ***\n";
+  counting_allocator_reset();
+  orvel_parser *parser = orvel_parser_new_with_mem(0, counting_allocator());
+  orvel_parser_feed(parser, markdown.data(), markdown.size());
+  orvel_node *document = orvel_parser_finish(parser);
+  orvel_parser_free(parser);
+  EXPECT_LE(counting_allocator_stats().live_bytes, depth * 76) << counting_allocator_stats().live_bytes / depth;
+  orvel_node_free(document);
+  EXPECT_ALL_BLOCKS_RETURNED();
+}
+
 std::string to_html(const std::string &markdown) {
   char *html = orvel_markdown_to_html(markdown.data(), markdown.size(), 0);
   std::string out(html);

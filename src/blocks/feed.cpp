@@ -65,8 +65,11 @@ static void append_to_carry(orvel_parser *parser, const unsigned char *bytes, si
 static void complete_line(orvel_parser *parser, const unsigned char *bytes, size_t n, bool lf_follows) {
   orvel_strbuf *carry = &parser->carry_buf;
   if (carry->length > 0) {
+    // A line feed after the carried line lets it be read where it is,
+    // instead of being copied once more.
     append_to_carry(parser, bytes, n);
-    handle_line(parser, carry->bytes, carry->length, false);
+    orvel_strbuf_append_byte(carry, '\n');
+    handle_line(parser, carry->bytes, carry->length - 1, true);
     orvel_strbuf_reset(carry);
   } else {
     if (n > ORVEL_STRBUF_MAX_SIZE) orvel_strbuf_grow(&parser->line_buf, ORVEL_STRBUF_MAX_SIZE + 1);  // aborts

@@ -33,8 +33,7 @@ orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t 
     if (t == ORVEL_NODE_LIST && type == ORVEL_NODE_ITEM) break;
     parent = close_block(parser, parent, false);
   }
-  orvel_node *node = slab_new_node(&parser->node_records, 0);
-  node->type = type;
+  orvel_node *node = slab_new_node(&parser->node_records, type, 0);
   node->state_flags = NODE_FLAG_OPEN;
   node->start_line = parser->line_counter;
   node->end_line = parser->line_counter;

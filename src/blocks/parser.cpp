@@ -13,9 +13,7 @@ extern "C" orvel_parser *orvel_parser_new_with_mem(int options, orvel_mem_alloca
   parser->allocator = mem;
   slab_source_setup(&parser->node_records, mem);
 
-  orvel_node *document = static_cast<orvel_node *>(mem->zeroed_alloc(1, sizeof(orvel_node)));
-  document->allocator = mem;
-  document->type = ORVEL_NODE_DOCUMENT;
+  orvel_node *document = node_record_alone(mem, ORVEL_NODE_DOCUMENT);
   document->state_flags = NODE_FLAG_OPEN;
   document->start_line = 1;
   document->start_column = 1;

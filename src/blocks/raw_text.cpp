@@ -55,7 +55,7 @@ void release_raw_text_before(orvel_parser *parser, raw_text_chunk *kept) {
 }
 
 void drop_raw_text(orvel_node *block) {
-  if (!(block->state_flags & NODE_FLAG_EMBEDDED_LITERAL)) block->allocator->release(block->literal);
+  if (!(block->state_flags & NODE_FLAG_EMBEDDED_LITERAL)) node_allocator(block)->release(block->literal);
   block->state_flags &= static_cast<uint16_t>(~NODE_FLAG_EMBEDDED_LITERAL);
   block->literal = nullptr;
   block->literal_length = 0;

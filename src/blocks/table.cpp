@@ -95,10 +95,7 @@ int32_t count_cells(const unsigned char *bytes, int32_t start, int32_t end) {
 
 orvel_node *new_table_node(orvel_parser *parser, uint16_t type, int32_t line, int32_t start_column,
                            int32_t end_column) {
-  orvel_mem_allocator *mem = parser->allocator;
-  orvel_node *node = static_cast<orvel_node *>(allocate_record(mem, sizeof(orvel_node)));
-  node->allocator = mem;
-  node->type = type;
+  orvel_node *node = node_record_alone(parser->allocator, type);
   node->start_line = line;
   node->end_line = line;
   node->start_column = start_column;

@@ -21,10 +21,9 @@ orvel_node *new_inline_node(inline_scan_state *state, uint16_t type, const unsig
     return node_new_embedded(state->records, type, bytes, length);
   }
   state->spare_nodes = node->next;
-  // The record keeps its place in its slab.
+  // Spares are text records, of full size; each keeps its place in its slab.
   uint16_t slab_offset = node->slab_offset;
-  clear_node_record(node);
-  node->allocator = state->allocator;
+  clear_node_record(node, ORVEL_NODE_TEXT);
   node->slab_offset = slab_offset;
   node->type = type;
   if (bytes != nullptr) {

@@ -874,7 +874,7 @@ using namespace orvel;
 extern "C" char *orvel_render_commonmark(orvel_node *root, int options, int width) {
   if (root == nullptr) return nullptr;
   text_stream stream;
-  setup_commonmark_stream(&stream, root->allocator, root, options, width < 0 ? 0 : width);
+  setup_commonmark_stream(&stream, node_allocator(root), root, options, width < 0 ? 0 : width);
   char *result = render_text_tree(&stream, root);
   release_text_stream(&stream);
   return result;

@@ -10,7 +10,7 @@ namespace orvel {
 
 bool setup_document_writer(document_writer *writer, orvel_format format, orvel_node *document, int options,
                            int32_t width, int32_t reserve) {
-  orvel_mem_allocator *allocator = document->allocator;
+  orvel_mem_allocator *allocator = node_allocator(document);
   writer->format = format;
   writer->options = options;
   writer->skip_blocks = false;
@@ -226,7 +226,7 @@ void write_whole_document(document_writer *writer, orvel_node *document) {
   writer->ended = true;
   if (text == nullptr) return;
   orvel_strbuf_append_cstr(writer->out, text);
-  document->allocator->release(text);
+  node_allocator(document)->release(text);
 }
 
 void release_document_writer(document_writer *writer) {

@@ -16,7 +16,7 @@ void footnote_notes_release(footnote_notes *notes) {
 int32_t footnote_notes_refer(footnote_notes *notes, orvel_node *root, orvel_node *reference) {
   if (!notes->started) {
     notes->started = true;
-    footnote_index_setup(&notes->index, reference->allocator);
+    footnote_index_setup(&notes->index, node_allocator(reference));
   }
   footnote_entry *entry = footnote_index_find(&notes->index, root, reference->as.footnote.label);
   if (!entry) return 0;

@@ -402,7 +402,7 @@ using namespace orvel;
 extern "C" char *orvel_render_html(orvel_node *root, int options) {
   if (root == nullptr) return nullptr;
   html_writer w;
-  setup_html_writer(&w, root->allocator, root, options, 0);
+  setup_html_writer(&w, node_allocator(root), root, options, 0);
   write_html_subtree(&w, root);
   char *html = reinterpret_cast<char *>(orvel_strbuf_take(&w.out));
   release_html_writer(&w);

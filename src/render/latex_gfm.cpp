@@ -54,7 +54,7 @@ bool is_header_row(orvel_node *row) {
 // with one.
 bool starts_with_star(const orvel_node *cell) {
   const orvel_node *node = cell->first_child;
-  while (node && node->first_child && !node->literal) node = node->first_child;
+  while (node && node->first_child) node = node->first_child;
   return node && node->type == ORVEL_NODE_TEXT && node->literal && node->literal[0] == '*';
 }
 

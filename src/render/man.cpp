@@ -253,7 +253,7 @@ using namespace orvel;
 extern "C" char *orvel_render_man(orvel_node *root, int options, int width) {
   if (root == nullptr) return nullptr;
   text_stream stream;
-  setup_man_stream(&stream, root->allocator, root, options, width < 0 ? 0 : width);
+  setup_man_stream(&stream, node_allocator(root), root, options, width < 0 ? 0 : width);
   char *result = render_text_tree(&stream, root);
   result = man_finish_output(static_cast<man_writer_state *>(stream.renderer.writer_state), result);
   release_text_stream(&stream);

@@ -313,7 +313,7 @@ char *run_text_renderer_with_state(orvel_node *root, int options, int32_t width,
                                    render_node_fn render_node, void *writer_state,
                                    may_start_line_fn may_start_line) {
   text_stream stream;
-  setup_text_stream(&stream, root->allocator, options, width, {escape_char, render_node, may_start_line, nullptr},
+  setup_text_stream(&stream, node_allocator(root), options, width, {escape_char, render_node, may_start_line, nullptr},
                     writer_state);
   char *result = render_text_tree(&stream, root);
   release_text_stream(&stream);

@@ -234,7 +234,7 @@ using namespace orvel;
 extern "C" char *orvel_render_xml(orvel_node *root, int options) {
   if (root == nullptr) return nullptr;
   xml_writer w;
-  setup_xml_writer(&w, root->allocator, options, 0);
+  setup_xml_writer(&w, node_allocator(root), options, 0);
   append_xml_prologue(&w.out);
   write_xml_subtree(&w, root);
   char *xml = reinterpret_cast<char *>(orvel_strbuf_take(&w.out));

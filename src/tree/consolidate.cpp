@@ -21,7 +21,7 @@ using namespace orvel;
 
 extern "C" void orvel_consolidate_text_nodes(orvel_node *root) {
   if (root == nullptr) return;
-  orvel_mem_allocator *mem = root->allocator;
+  orvel_mem_allocator *mem = node_allocator(root);
   orvel_iter *iter = orvel_iter_new(root);
   orvel_strbuf merged;
   orvel_strbuf_setup(mem, &merged, 0);

@@ -30,8 +30,10 @@ bool block_needs_own_parent(const orvel_node *child) {
 }  // namespace
 
 void node_release_strings(orvel_node *node, orvel_mem_allocator *mem) {
-  // Any node may own a literal: paragraphs and headings keep their raw
-  // text there until inline parsing, so free it whatever the type.
+  // Short records own nothing. Any other node may own a literal:
+  // paragraphs and headings keep their raw text there until inline
+  // parsing, so free it whatever the type.
+  if (node_type_is_short(node->type)) return;
   if (node->literal != nullptr && !(node->state_flags & NODE_FLAG_EMBEDDED_LITERAL)) mem->release(node->literal);
   switch (node->type) {
     case ORVEL_NODE_CODE_BLOCK:
@@ -117,7 +119,7 @@ void free_sibling_run(orvel_node *first, orvel_node *last) {
     if (parent->last_child == last) parent->last_child = before;
   }
   last->next = nullptr;  // the former siblings are not ours to free
-  orvel_mem_allocator *mem = first->allocator;
+  orvel_mem_allocator *mem = node_allocator(first);
   record_release records;
   orvel_node *cur = first;
   while (cur != nullptr) {

@@ -42,7 +42,7 @@ extern "C" {
 
 orvel_iter *orvel_iter_new(orvel_node *root) {
   if (root == nullptr) return nullptr;
-  orvel_mem_allocator *mem = root->allocator;
+  orvel_mem_allocator *mem = node_allocator(root);
   orvel_iter *iter = static_cast<orvel_iter *>(mem->zeroed_alloc(1, sizeof(orvel_iter)));
   iter->allocator = mem;
   iter->root = root;

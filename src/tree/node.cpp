@@ -76,8 +76,7 @@ int32_t replace_owned_string(orvel_mem_allocator *allocator, unsigned char **fie
 orvel_node *node_new_embedded(slab_source *source, uint16_t type, const unsigned char *bytes, int32_t length) {
   int32_t room = bytes != nullptr && length + 1 > NODE_EMBEDDED_MINIMUM ? length + 1 : NODE_EMBEDDED_MINIMUM;
   // Only the record is cleared; the literal bytes are written below.
-  orvel_node *node = slab_new_node(source, static_cast<size_t>(room));
-  node->type = type;
+  orvel_node *node = slab_new_node(source, type, static_cast<size_t>(room));
   if (bytes != nullptr) {
     unsigned char *literal = reinterpret_cast<unsigned char *>(node + 1);
     copy_short_or_long(literal, bytes, static_cast<size_t>(length));
@@ -94,8 +93,7 @@ orvel_node *node_new_link(slab_source *source, uint16_t type, const unsigned cha
   int32_t room = url_length + 1 + (title != nullptr ? title_length + 1 : 0);
   // At least what any inline record has, so that it can be reused as one.
   if (room < NODE_EMBEDDED_MINIMUM) room = NODE_EMBEDDED_MINIMUM;
-  orvel_node *node = slab_new_node(source, static_cast<size_t>(room));
-  node->type = type;
+  orvel_node *node = slab_new_node(source, type, static_cast<size_t>(room));
   node->state_flags = NODE_FLAG_EMBEDDED_LINK;
   unsigned char *strings = reinterpret_cast<unsigned char *>(node + 1);
   copy_short_or_long(strings, url, static_cast<size_t>(url_length));
@@ -118,15 +116,15 @@ void node_own_link_strings(orvel_node *node) {
   if (!(node->state_flags & NODE_FLAG_EMBEDDED_LINK)) return;
   node->state_flags &= static_cast<uint16_t>(~NODE_FLAG_EMBEDDED_LINK);
   orvel_link_data *link = &node->as.link;
-  link->url = owned_copy(node->allocator, link->url);
-  if (link->title != nullptr) link->title = owned_copy(node->allocator, link->title);
+  link->url = owned_copy(node_allocator(node), link->url);
+  if (link->title != nullptr) link->title = owned_copy(node_allocator(node), link->title);
 }
 
 void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length) {
   if (node->state_flags & NODE_FLAG_EMBEDDED_LITERAL) {
     node->state_flags &= static_cast<uint16_t>(~NODE_FLAG_EMBEDDED_LITERAL);
   } else if (node->literal != nullptr) {
-    node->allocator->release(node->literal);
+    node_allocator(node)->release(node->literal);
   }
   node->literal = bytes;
   node->literal_length = length;
@@ -142,9 +140,7 @@ orvel_node *orvel_node_new_with_mem(orvel_node_type type, orvel_mem_allocator *m
   int raw_type = raw_enum_value(type);
   if (raw_type <= ORVEL_NODE_NONE || raw_type >= type_count) return nullptr;
   if (mem == nullptr) mem = &default_mem_allocator;
-  orvel_node *node = static_cast<orvel_node *>(allocate_record(mem, sizeof(orvel_node)));
-  node->allocator = mem;
-  node->type = (uint16_t)type;
+  orvel_node *node = node_record_alone(mem, static_cast<uint16_t>(type));
   if (type == ORVEL_NODE_HEADING) {
     node->as.heading.heading_level = 1;
   } else if (type == ORVEL_NODE_LIST) {
@@ -199,7 +195,7 @@ int orvel_node_set_literal(orvel_node *node, const char *content) {
     node->state_flags &= static_cast<uint16_t>(~NODE_FLAG_EMBEDDED_LITERAL);
     node->literal = nullptr;
   }
-  node->literal_length = replace_owned_string(node->allocator, &node->literal, content);
+  node->literal_length = replace_owned_string(node_allocator(node), &node->literal, content);
   return 1;
 }
 
@@ -266,7 +262,7 @@ const char *orvel_node_get_fence_info(orvel_node *node) {
 
 int orvel_node_set_fence_info(orvel_node *node, const char *info) {
   if (node == nullptr || node->type != ORVEL_NODE_CODE_BLOCK) return 0;
-  replace_owned_string(node->allocator, &node->as.code_block.fence_info, info);
+  replace_owned_string(node_allocator(node), &node->as.code_block.fence_info, info);
   return 1;
 }
 
@@ -278,7 +274,7 @@ const char *orvel_node_get_url(orvel_node *node) {
 int orvel_node_set_url(orvel_node *node, const char *url) {
   if (node == nullptr || !is_link_or_image(node)) return 0;
   node_own_link_strings(node);
-  replace_owned_string(node->allocator, &node->as.link.url, url);
+  replace_owned_string(node_allocator(node), &node->as.link.url, url);
   return 1;
 }
 
@@ -290,7 +286,7 @@ const char *orvel_node_get_title(orvel_node *node) {
 int orvel_node_set_title(orvel_node *node, const char *title) {
   if (node == nullptr || !is_link_or_image(node)) return 0;
   node_own_link_strings(node);
-  replace_owned_string(node->allocator, &node->as.link.title, title);
+  replace_owned_string(node_allocator(node), &node->as.link.title, title);
   return 1;
 }
 
@@ -301,7 +297,7 @@ const char *orvel_node_get_on_enter(orvel_node *node) {
 
 int orvel_node_set_on_enter(orvel_node *node, const char *on_enter) {
   if (node == nullptr || !is_custom(node)) return 0;
-  replace_owned_string(node->allocator, &node->as.custom.on_enter, on_enter);
+  replace_owned_string(node_allocator(node), &node->as.custom.on_enter, on_enter);
   return 1;
 }
 
@@ -312,7 +308,7 @@ const char *orvel_node_get_on_exit(orvel_node *node) {
 
 int orvel_node_set_on_exit(orvel_node *node, const char *on_exit) {
   if (node == nullptr || !is_custom(node)) return 0;
-  replace_owned_string(node->allocator, &node->as.custom.on_exit, on_exit);
+  replace_owned_string(node_allocator(node), &node->as.custom.on_exit, on_exit);
   return 1;
 }
 
@@ -355,7 +351,7 @@ const char *orvel_node_get_footnote_label(orvel_node *node) {
 
 int orvel_node_set_footnote_label(orvel_node *node, const char *label) {
   if (node == nullptr || !is_footnote(node)) return 0;
-  replace_owned_string(node->allocator, &node->as.footnote.label, label);
+  replace_owned_string(node_allocator(node), &node->as.footnote.label, label);
   return 1;
 }
 

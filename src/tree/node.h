@@ -3,6 +3,7 @@
 // library only see it through the accessors of orvel.h.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -70,28 +71,31 @@ struct orvel_custom_data {
 
 }  // namespace orvel
 
+// Records of the types that hold neither a literal nor type data (block
+// quotes, thematic breaks, line breaks, emphasis) end after task_state:
+// deep nesting and dense markup make them by the hundred thousand. The
+// owner's allocator is kept once per slab, not in every record.
 struct orvel_node {
-  orvel_mem_allocator *allocator;
   orvel_node *next;
   orvel_node *previous;
   orvel_node *parent;
   orvel_node *first_child;
   orvel_node *last_child;
   void *user_data;
-  unsigned char *literal;  // owned, or NULL
-  int32_t literal_length;
   int32_t start_line;
   int32_t start_column;
   int32_t end_line;
   int32_t end_column;
-  int32_t content_offset;
   uint16_t type;
   uint16_t state_flags;
   // Distance from the start of the slab the record was cut from (slabs are
-  // at most 64 KB); 0 for a record allocated on its own.
+  // at most 64 KB); a record allocated on its own has a slab of its own.
   uint16_t slab_offset;
   uint8_t task_state;  // items only: orvel_task_state
-  // The three fields above fill what was padding before the union.
+  // Short records end here.
+  int32_t content_offset;
+  int32_t literal_length;
+  unsigned char *literal;  // owned, or NULL
   union {
     orvel::orvel_code_block_data code_block;
     orvel::orvel_heading_data heading;
@@ -114,11 +118,38 @@ constexpr uint32_t node_inline_mask = ((1u << (ORVEL_NODE_IMAGE + 1)) - (1u << O
 inline bool node_is_block(const orvel_node *node) { return node->type < 32 && ((node_block_mask >> node->type) & 1u); }
 inline bool node_is_inline(const orvel_node *node) { return node->type < 32 && ((node_inline_mask >> node->type) & 1u); }
 
-// Zeroes a node record. Copied from a zero record, the clearing compiles to
-// a few plain vector stores; a memset of this size may instead become a
-// string instruction whose start-up costs more than the stores.
+constexpr size_t short_node_record = offsetof(orvel_node, content_offset);
+static_assert(short_node_record == 72 && sizeof(orvel_node) == 104);
+
+// Whether records of this type end before content_offset.
+inline bool node_type_is_short(uint16_t type) {
+  constexpr uint32_t short_types = (1u << ORVEL_NODE_BLOCK_QUOTE) | (1u << ORVEL_NODE_THEMATIC_BREAK) |
+                                   (1u << ORVEL_NODE_SOFTBREAK) | (1u << ORVEL_NODE_LINEBREAK) |
+                                   (1u << ORVEL_NODE_EMPH) | (1u << ORVEL_NODE_STRONG) |
+                                   (1u << ORVEL_NODE_STRIKETHROUGH);
+  return type < 32 && ((short_types >> type) & 1u);
+}
+inline size_t node_record_size(uint16_t type) { return node_type_is_short(type) ? short_node_record : sizeof(orvel_node); }
+
+// The allocator that owns the node: every record lies in a slab, whose
+// header begins with it.
+inline orvel_mem_allocator *node_allocator(const orvel_node *node) {
+  orvel_mem_allocator *const *owner;
+  owner = reinterpret_cast<orvel_mem_allocator *const *>(reinterpret_cast<const char *>(node) - node->slab_offset);
+  return *owner;
+}
+
+// Zeroes a node record of the given size. Copied from a zero record, the
+// clearing compiles to a few plain vector stores; a memset of this size may
+// instead become a string instruction whose start-up costs more.
 inline constexpr orvel_node zero_node_record{};
-inline void clear_node_record(orvel_node *node) { memcpy(node, &zero_node_record, sizeof(orvel_node)); }
+inline void clear_node_record(orvel_node *node, uint16_t type) {
+  if (node_type_is_short(type)) {
+    memcpy(node, &zero_node_record, short_node_record);
+  } else {
+    memcpy(node, &zero_node_record, sizeof(orvel_node));
+  }
+}
 
 // Bytes after the record that every node made by node_new_embedded has room
 // for, whatever its literal: enough for a delimiter run or a curly quote,

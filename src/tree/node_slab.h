@@ -40,10 +40,14 @@ void slab_source_setup(slab_source *source, orvel_mem_allocator *allocator);
 // Gives up the current slab (freed now if all its records already are).
 void slab_source_release(slab_source *source);
 
-// A record of sizeof(orvel_node) + extra bytes, zeroed up to the end of the
-// node record only, its allocator and slab offset set. Records too large
-// for a slab are allocated alone.
-orvel_node *slab_new_node(slab_source *source, size_t extra);
+// A zeroed record for a node of the given type, with type, slab offset and
+// (through the slab) allocator set. Types that hold a literal or type data
+// get extra bytes after the record, not zeroed; other types get the short
+// record. Records too large for a slab are allocated alone.
+orvel_node *slab_new_node(slab_source *source, uint16_t type, size_t extra);
+// A zeroed record of the given type allocated on its own from mem, for
+// nodes made one at a time.
+orvel_node *node_record_alone(orvel_mem_allocator *mem, uint16_t type);
 
 // Frees node records, one at a time or many in a row. Records of one slab
 // freed one after another (as a tree walk frees them) cost one update of

@@ -16,7 +16,7 @@
 
 struct node_snapshot {
   const orvel_node *address;
-  std::string record;   // sizeof(orvel_node) bytes, padding included
+  std::string record;   // the record's bytes, padding included
   std::string strings;  // each owned string with its terminator, in field order
   bool operator==(const node_snapshot &) const = default;
 };
@@ -36,8 +36,10 @@ inline std::vector<node_snapshot> snapshot_tree(const orvel_node *root) {
   while (node != nullptr) {
     node_snapshot s;
     s.address = node;
-    s.record.assign(reinterpret_cast<const char *>(node), sizeof(orvel_node));
-    snapshot_string(&s.strings, node->literal, node->literal ? static_cast<size_t>(node->literal_length) : 0);
+    s.record.assign(reinterpret_cast<const char *>(node), orvel::node_record_size(node->type));
+    if (!orvel::node_type_is_short(node->type)) {
+      snapshot_string(&s.strings, node->literal, node->literal ? static_cast<size_t>(node->literal_length) : 0);
+    }
     switch (node->type) {
       case ORVEL_NODE_CODE_BLOCK:
         snapshot_cstring(&s.strings, node->as.code_block.fence_info);
