@@ -96,6 +96,8 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // "*" that joins one run with runs of the other byte after it.
       "*)***a**_-_**  \n+",
       "**\v*_-_**_**_-_",
+      // A form feed starting a line counts as whitespace next to a run.
+      "*H\n\f*_-_**",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",
@@ -153,6 +155,12 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // its marker move.
       "-\n   +\n\t<m>",
       "- a\n- b\n  -\n\t <m>",
+      // An HTML block keeps its leading tab, which must stay below four
+      // columns where the writer's containers put it: a quote marker moves
+      // right, an item takes more spaces after its marker.
+      "+\t> \t<q>",
+      "-  > b\n   >\n   > \t<q>",
+      "10.  a\n\n     \t<q>",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

@@ -168,6 +168,30 @@ int32_t indent_of_html_after(const orvel_node *item, int32_t column) {
   return html_block_indent(list->next, column);
 }
 
+bool starts_indented(const orvel_node *block) {
+  return block->literal && (block->literal[0] == ' ' || block->literal[0] == '\t');
+}
+
+// The width of item's marker and the spaces after it, from width (one
+// space): an HTML block of the item keeps its leading tabs, which would
+// reach four columns (and make code) where its column is a multiple of
+// four away from the one it was read at; up to three more spaces move the
+// item's content column past that. Not for a block that begins the item:
+// that one starts on the line after the marker, where the spaces after the
+// marker count for nothing.
+int32_t width_for_html_children(const orvel_node *item, int32_t column, int32_t width) {
+  const orvel_node *first = item->first_child;
+  if (!first || (first->type == ORVEL_NODE_HTML_BLOCK && starts_indented(first))) return width;
+  for (int32_t extra = 0; extra < 4; extra++) {
+    const orvel_node *child = first;
+    while (child && (child->type != ORVEL_NODE_HTML_BLOCK || html_block_indent(child, column + width + extra) < 4)) {
+      child = child->next;
+    }
+    if (!child) return width + extra;
+  }
+  return width;
+}
+
 // Formats the marker of item into scratch and returns its width: the
 // marker, then one space, or more where a following HTML block is indented.
 int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t column, char (&scratch)[24],
@@ -187,6 +211,7 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t co
     unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
     width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
+  for (int32_t padded = width_for_html_children(item, column, width); width < padded;) scratch[width++] = ' ';
   // Spaces after the marker of an empty item set no content column.
   while (item->first_child && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
   scratch[width] = 0;
@@ -356,6 +381,29 @@ bool needs_item_stand_in(const orvel_node *item) {
     return after == ORVEL_NODE_ITEM || (after != ORVEL_NODE_PARAGRAPH && after != ORVEL_NODE_HTML_BLOCK);
   }
   return true;
+}
+
+// The spaces to write before the marker of the block quote that holds an
+// HTML block directly, on the block's lines, so that its leading tabs stay
+// below four columns (a quote marker may be indented up to three spaces);
+// 0 where they already are or no shift helps.
+int32_t quote_shift_for_html(const orvel_node *block, int32_t column) {
+  if (!block->parent || block->parent->type != ORVEL_NODE_BLOCK_QUOTE || html_block_indent(block, column) < 4) return 0;
+  for (int32_t shift = 1; shift < 4; shift++) {
+    if (html_block_indent(block, column + shift) < 4) return shift;
+  }
+  return 0;
+}
+
+// Ends a line that holds only container markers, without trailing spaces,
+// so that the next block starts on a line of its own.
+void end_marker_line(orvel_renderer *renderer) {
+  orvel_strbuf *output = renderer->output;
+  int32_t length = output->length;
+  while (length > 0 && output->bytes[length - 1] == ' ') length--;
+  orvel_strbuf_shorten(output, length);
+  renderer->at_container_start = false;
+  request_newline(renderer);
 }
 
 // Whether an HTML block right after a list is indented as far as the
@@ -727,14 +775,15 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     case ORVEL_NODE_CODE_BLOCK:
       render_code_block(renderer, node);
       break;
-    case ORVEL_NODE_HTML_BLOCK:
+    case ORVEL_NODE_HTML_BLOCK: {
+      int32_t quote_shift = quote_shift_for_html(node, renderer->line_prefix->length);
       // Indentation right after a list marker would count towards the
-      // item's content column: such a block starts on the next line (not
-      // after a blank one, which would end the item).
-      if (renderer->at_container_start && node->literal && (node->literal[0] == ' ' || node->literal[0] == '\t') && node->parent &&
-          node->parent->type == ORVEL_NODE_ITEM) {
-        renderer->at_container_start = false;
-        request_newline(renderer);
+      // item's content column, and a quote marker moved right must start
+      // its line: such a block starts on the next line (not after a blank
+      // one, which would end the item).
+      if (renderer->at_container_start && starts_indented(node) && node->parent &&
+          (node->parent->type == ORVEL_NODE_ITEM || quote_shift > 0)) {
+        end_marker_line(renderer);
       } else {
         request_blank_line(renderer);
       }
@@ -742,7 +791,17 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         write_raw_text(renderer, unused_definition);
         request_blank_line(renderer);
       }
+      orvel_strbuf *prefix = renderer->line_prefix;
+      if (quote_shift > 0) {
+        orvel_strbuf_shorten(prefix, prefix->length - 2);
+        for (int32_t i = 0; i < quote_shift; i++) orvel_strbuf_append_byte(prefix, ' ');
+        orvel_strbuf_append_chars(prefix, "> ", 2);
+      }
       write_raw_text(renderer, node->literal);
+      if (quote_shift > 0) {
+        orvel_strbuf_shorten(prefix, prefix->length - 2 - quote_shift);
+        orvel_strbuf_append_chars(prefix, "> ", 2);
+      }
       request_blank_line(renderer);
       // A block of kinds 1 to 5 without its end marker runs on through
       // blank lines: only the end of its container closed it, so nothing
@@ -752,6 +811,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       state->open_html_block = html_block_is_open(text_or_empty(node->literal));
       if (state->open_html_block) renderer->last_line_blank = true;
       break;
+    }
     case ORVEL_NODE_CUSTOM_BLOCK:
       request_blank_line(renderer);
       write_raw_text(renderer, entering ? node->as.custom.on_enter : node->as.custom.on_exit);

@@ -271,7 +271,7 @@ void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node
   if (first_length > 0) {
     a->left = class_of(first);
     a->left_free = a->left != CLASS_PUNCT;
-    if (text_starts_line(plan, text, root) && (is_line_space(first) || first == '\f')) {
+    if (text_starts_line(plan, text, root) && is_line_space(first)) {
       a->left = CLASS_PUNCT;
       a->left_free = false;
     }

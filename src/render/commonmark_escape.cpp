@@ -36,8 +36,10 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
   }
   if (renderer->at_content_start) {
     // Spaces and tabs starting a line are stripped by the parser (or make
-    // it indented code), and a form feed alone would make a blank line.
-    if ((c == ' ' || c == '\t' || c == '\f') && !last_output_byte_is_digit(renderer)) return true;
+    // it indented code). A form feed is kept as it is: a line holding one
+    // is not blank, and a reference would count as punctuation next to a
+    // delimiter run where the form feed counts as whitespace.
+    if ((c == ' ' || c == '\t') && !last_output_byte_is_digit(renderer)) return true;
     // A bullet marker, a setext underline, or (after digits) an ordered
     // list marker at the start of a line.
     if ((c == '+' || c == '-' || c == '=') && !last_output_byte_is_digit(renderer)) return true;
