@@ -122,14 +122,14 @@ constexpr size_t short_node_record = offsetof(orvel_node, content_offset);
 static_assert(short_node_record == 72 && sizeof(orvel_node) == 104);
 
 // Whether records of this type end before content_offset.
-inline bool node_type_is_short(uint16_t type) {
+constexpr bool node_type_is_short(uint16_t type) {
   constexpr uint32_t short_types = (1u << ORVEL_NODE_BLOCK_QUOTE) | (1u << ORVEL_NODE_THEMATIC_BREAK) |
                                    (1u << ORVEL_NODE_SOFTBREAK) | (1u << ORVEL_NODE_LINEBREAK) |
                                    (1u << ORVEL_NODE_EMPH) | (1u << ORVEL_NODE_STRONG) |
                                    (1u << ORVEL_NODE_STRIKETHROUGH);
   return type < 32 && ((short_types >> type) & 1u);
 }
-inline size_t node_record_size(uint16_t type) { return node_type_is_short(type) ? short_node_record : sizeof(orvel_node); }
+constexpr size_t node_record_size(uint16_t type) { return node_type_is_short(type) ? short_node_record : sizeof(orvel_node); }
 
 // The allocator that owns the node: every record lies in a slab, whose
 // header begins with it.

@@ -34,9 +34,9 @@ static_assert(largest_slab_size <= 65536);
 // more than this much at its end.
 const size_t largest_slab_record = 1024;
 
-size_t round_to_8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+constexpr size_t round_to_8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 
-const size_t slab_header = round_to_8(sizeof(node_slab));
+constexpr size_t slab_header = round_to_8(sizeof(node_slab));
 
 // Far above the records a slab can hold, so that the count cannot reach
 // zero while records are still being cut: the source counts its cuts
@@ -44,7 +44,7 @@ const size_t slab_header = round_to_8(sizeof(node_slab));
 const uint32_t slab_bias = 0x80000000u;
 
 #if defined(ORVEL_CHECK_SHORT_RECORDS)
-size_t record_bytes(uint16_t type, size_t extra) {
+constexpr size_t record_bytes(uint16_t type, size_t extra) {
   (void)type;
   return round_to_8(sizeof(orvel_node) + extra);
 }
@@ -57,7 +57,7 @@ void guard_short_record(orvel_node *node) {
 void unguard_slab(node_slab *slab) { __asan_unpoison_memory_region(slab, slab->size); }
 #else
 // Short records take no extra bytes: nothing follows them.
-size_t record_bytes(uint16_t type, size_t extra) {
+constexpr size_t record_bytes(uint16_t type, size_t extra) {
   return node_type_is_short(type) ? short_node_record : round_to_8(sizeof(orvel_node) + extra);
 }
 void guard_short_record(orvel_node *) {}
@@ -111,17 +111,24 @@ void slab_source_setup(slab_source *source, orvel_mem_allocator *allocator) {
 
 void slab_source_release(slab_source *source) { leave_slab(source); }
 
-orvel_node *slab_new_node(slab_source *source, uint16_t type, size_t extra) {
+// Records that need a new slab, or a block of their own. Kept apart so
+// that the common path stays short.
+[[gnu::noinline]] static orvel_node *slab_new_node_slow(slab_source *source, uint16_t type, size_t extra) {
   size_t size = record_bytes(type, extra);
   if (size > largest_slab_record) return alone_in_slab(source->allocator, type, size);
+  leave_slab(source);
+  uint32_t slab_size = source->next_size;
+  if (source->next_size < largest_slab_size) source->next_size *= 2;
+  source->slab = new_slab(source->allocator, slab_size, slab_bias);
+  source->used = static_cast<uint32_t>(slab_header);
+  return slab_new_node(source, type, extra);
+}
+
+orvel_node *slab_new_node(slab_source *source, uint16_t type, size_t extra) {
+  size_t size = record_bytes(type, extra);
   node_slab *slab = source->slab;
-  if (slab == nullptr || source->used + size > slab->size) {
-    leave_slab(source);
-    uint32_t slab_size = source->next_size;
-    if (source->next_size < largest_slab_size) source->next_size *= 2;
-    slab = new_slab(source->allocator, slab_size, slab_bias);
-    source->slab = slab;
-    source->used = static_cast<uint32_t>(slab_header);
+  if (size > largest_slab_record || slab == nullptr || source->used + size > slab->size) {
+    return slab_new_node_slow(source, type, extra);
   }
   orvel_node *node = reinterpret_cast<orvel_node *>(reinterpret_cast<char *>(slab) + source->used);
   clear_node_record(node, type);
