@@ -161,6 +161,12 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "+\t> \t<q>",
       "-  > b\n   >\n   > \t<q>",
       "10.  a\n\n     \t<q>",
+      // An item that begins with an indented HTML block starts blank: its
+      // marker moves right instead of taking more spaces after it.
+      "-\n   +\n\t\t<q>\n\t<q>",
+      // A quote ending in a paragraph inside a tight item, before another
+      // block of the item.
+      "- >b\n  >\n  c",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

@@ -172,6 +172,14 @@ bool starts_indented(const orvel_node *block) {
   return block->literal && (block->literal[0] == ' ' || block->literal[0] == '\t');
 }
 
+// Whether item's first line holds only its marker: it is empty, or begins
+// with an indented HTML block, which starts on the next line. Its content
+// column is then one past its marker, whatever spaces follow that.
+bool starts_blank(const orvel_node *item) {
+  const orvel_node *first = item->first_child;
+  return !first || (first->type == ORVEL_NODE_HTML_BLOCK && starts_indented(first));
+}
+
 // The width of item's marker and the spaces after it, from width (one
 // space): an HTML block of the item keeps its leading tabs, which would
 // reach four columns (and make code) where its column is a multiple of
@@ -181,7 +189,7 @@ bool starts_indented(const orvel_node *block) {
 // marker count for nothing.
 int32_t width_for_html_children(const orvel_node *item, int32_t column, int32_t width) {
   const orvel_node *first = item->first_child;
-  if (!first || (first->type == ORVEL_NODE_HTML_BLOCK && starts_indented(first))) return width;
+  if (starts_blank(item)) return width;
   for (int32_t extra = 0; extra < 4; extra++) {
     const orvel_node *child = first;
     while (child && (child->type != ORVEL_NODE_HTML_BLOCK || html_block_indent(child, column + width + extra) < 4)) {
@@ -212,19 +220,21 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t co
     width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
   for (int32_t padded = width_for_html_children(item, column, width); width < padded;) scratch[width++] = ' ';
-  // Spaces after the marker of an empty item set no content column.
-  while (item->first_child && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
+  // Spaces after the marker of an item that starts blank set no content
+  // column.
+  while (!starts_blank(item) && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
   scratch[width] = 0;
   return width;
 }
 
-// The spaces before the marker of an empty item that is followed by an
-// indented HTML block: its content column is its marker's width past where
-// the marker starts, whatever spaces follow, so the marker itself moves
-// right (on a line of its own) until the block no longer reaches it. Not
-// as far as the content of the item before, which would take the marker.
-int32_t empty_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
-  if (item->first_child) return 0;
+// The spaces before the marker of an item that starts blank and is followed
+// by an indented HTML block: its content column is its marker's width past
+// where the marker starts, whatever spaces follow, so the marker itself
+// moves right (on a line of its own) until the block no longer reaches it.
+// Not as far as the content of the item before, which would take the
+// marker.
+int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
+  if (!starts_blank(item)) return 0;
   int32_t indent = indent_of_html_after(item, column) - width + 1;
   if (indent <= 0) return 0;
   if (item->previous && state->closed_item == item->previous && indent >= state->closed_item_width) return 0;
@@ -395,12 +405,21 @@ int32_t quote_shift_for_html(const orvel_node *block, int32_t column) {
   return 0;
 }
 
-// Ends a line that holds only container markers, without trailing spaces,
-// so that the next block starts on a line of its own.
+// Whether the last block inside container is a paragraph.
+bool ends_in_paragraph(const orvel_node *container) {
+  const orvel_node *last = container->last_child;
+  while (last && (last->type == ORVEL_NODE_BLOCK_QUOTE || last->type == ORVEL_NODE_LIST || last->type == ORVEL_NODE_ITEM)) {
+    last = last->last_child;
+  }
+  return last && last->type == ORVEL_NODE_PARAGRAPH;
+}
+
+// Ends the line so that what follows starts a line of its own; a line that
+// holds only container markers loses its trailing spaces.
 void end_marker_line(orvel_renderer *renderer) {
   orvel_strbuf *output = renderer->output;
   int32_t length = output->length;
-  while (length > 0 && output->bytes[length - 1] == ' ') length--;
+  while (renderer->at_container_start && length > 0 && output->bytes[length - 1] == ' ') length--;
   orvel_strbuf_shorten(output, length);
   renderer->at_container_start = false;
   request_newline(renderer);
@@ -620,10 +639,9 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   int64_t number;
   int32_t column = renderer->line_prefix->length;
   int32_t width = format_item_marker(state, node, column, marker, &number);
-  int32_t indent = empty_item_indent(state, node, column, width);
+  int32_t indent = blank_item_indent(state, node, column, width);
   if (indent > 0) {
-    renderer->at_container_start = false;
-    request_newline(renderer);
+    end_marker_line(renderer);
     write_repeated(renderer, ' ', indent);
   }
   bool stand_in = needs_item_stand_in(node);
@@ -634,7 +652,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   write_task_marker(renderer, node);
   if (stand_in) write_raw_text(renderer, unused_definition);
   renderer->at_container_start = true;
-  for (int32_t i = 0; i < width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
+  for (int32_t i = 0; i < indent + width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
   push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width, indent});
 }
 
@@ -643,7 +661,7 @@ void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *no
   int32_t width = 0;
   if (state->item_count > 0) {
     item_frame frame = state->items[--state->item_count];
-    width = frame.width;
+    width = frame.indent + frame.width;
     state->closed_item = node;
     state->closed_number = frame.number;
     state->closed_item_width = frame.indent + frame.width;
@@ -754,6 +772,13 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       } else {
         renderer->at_container_start = false;
         orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - 2);
+        // In a tight item no blank line follows the quote, and the next
+        // block's first line would continue the quote's last paragraph
+        // lazily: a line holding only the quote marker ends it.
+        if (node->next && !state->open_html_block && block_is_in_tight_item(node) && ends_in_paragraph(node)) {
+          request_newline(renderer);
+          write_raw_text(renderer, ">");
+        }
         // A blank line without this quote's marker ends the quote and with
         // it an open HTML block inside; unlike an item, a quote does not
         // take in a blank line, and a later quote would otherwise join it.
