@@ -98,6 +98,8 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "**\v*_-_**_**_-_",
       // A form feed starting a line counts as whitespace next to a run.
       "*H\n\f*_-_**",
+      // A paragraph whose pairing takes a few thousand steps to replay.
+      "**8*__ab_*8*_b_*8*__*8*__",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",
@@ -164,6 +166,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // An item that begins with an indented HTML block starts blank: its
       // marker moves right instead of taking more spaces after it.
       "-\n   +\n\t\t<q>\n\t<q>",
+      "-  +\n\t \t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

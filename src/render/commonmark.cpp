@@ -228,14 +228,18 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t co
 }
 
 // The spaces before the marker of an item that starts blank and is followed
-// by an indented HTML block: its content column is its marker's width past
-// where the marker starts, whatever spaces follow, so the marker itself
-// moves right (on a line of its own) until the block no longer reaches it.
-// Not as far as the content of the item before, which would take the
-// marker.
+// by an indented HTML block, or begins with one whose leading tab would
+// reach four columns: its content column is its marker's width past where
+// the marker starts, whatever spaces follow, so the marker itself moves
+// right (on a line of its own) until the block after no longer reaches it
+// and the tab of the block inside fits. Not as far as the content of the
+// item before, which would take the marker.
 int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
   if (!starts_blank(item)) return 0;
   int32_t indent = indent_of_html_after(item, column) - width + 1;
+  if (indent < 0) indent = 0;
+  const orvel_node *first = item->first_child;
+  while (first && indent < 3 && html_block_indent(first, column + indent + width) >= 4) indent++;
   if (indent <= 0) return 0;
   if (item->previous && state->closed_item == item->previous && indent >= state->closed_item_width) return 0;
   return indent;

@@ -788,7 +788,7 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
   for (int32_t i = old_levels; i < plan->conflicts.capacity; i++) plan->conflicts.items[i] = {};
   plan->stack.count = 0;
   plan->undo.count = 0;
-  plan->budget = 2048 + 48 * static_cast<int64_t>(plan->events.count);
+  plan->budget = 4096 + 64 * static_cast<int64_t>(plan->events.count);
   int32_t b = 0;
   plan->choices.items[0] = 0;
   plan->conflicts.items[0].count = 0;
