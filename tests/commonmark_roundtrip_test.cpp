@@ -98,8 +98,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "**\v*_-_**_**_-_",
       // A form feed starting a line counts as whitespace next to a run.
       "*H\n\f*_-_**",
-      // A paragraph whose pairing takes a few thousand steps to replay.
+      // Paragraphs whose pairing takes a few thousand steps to replay.
       "**8*__ab_*8*_b_*8*__*8*__",
+      "**8*__ab_*8*_9b_*8*__*8*__",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

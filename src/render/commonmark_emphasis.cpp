@@ -788,7 +788,10 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
   for (int32_t i = old_levels; i < plan->conflicts.capacity; i++) plan->conflicts.items[i] = {};
   plan->stack.count = 0;
   plan->undo.count = 0;
-  plan->budget = 4096 + 64 * static_cast<int64_t>(plan->events.count);
+  // The first search, whose preferred bytes fit most trees, may look
+  // further than the other two.
+  int64_t per_event = plan->search_round == 0 ? 384 : 48;
+  plan->budget = 2048 + per_event * static_cast<int64_t>(plan->events.count);
   int32_t b = 0;
   plan->choices.items[0] = 0;
   plan->conflicts.items[0].count = 0;
