@@ -514,8 +514,33 @@ const char *autolink_target(commonmark_state *state, const orvel_node *link) {
   return reads_as_autolink(state->allocator, address, true) ? address : nullptr;
 }
 
+// Whether link starts its paragraph or heading and its text holds code or
+// raw HTML with a "]": the line would then begin like a link reference
+// definition, whose label ends at that "]" (code spans do not bind there),
+// and the rest of the link could read as its destination.
+bool may_read_as_definition(const orvel_node *link) {
+  const orvel_node *first = link->parent ? link->parent->first_child : nullptr;
+  while (first && first->type == ORVEL_NODE_TEXT && first->literal_length == 0) first = first->next;
+  if (link->type != ORVEL_NODE_LINK || first != link || !node_is_block(link->parent)) return false;
+  for (const orvel_node *node = link->first_child; node && node != link;) {
+    if ((node->type == ORVEL_NODE_CODE || node->type == ORVEL_NODE_HTML_INLINE) && node->literal &&
+        memchr(node->literal, ']', static_cast<size_t>(node->literal_length))) {
+      return true;
+    }
+    if (node->first_child) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != link && !node->next) node = node->parent;
+    if (node != link) node = node->next;
+  }
+  return false;
+}
+
 void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
-  write_raw_text(renderer, "](");
+  // A space before the destination: what follows it is no title, so no
+  // definition can end there.
+  write_raw_text(renderer, may_read_as_definition(node) ? "]( " : "](");
   write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
   const unsigned char *title = node->as.link.title;
   if (title) {
