@@ -101,6 +101,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // Paragraphs whose pairing takes a few thousand steps to replay.
       "**8*__ab_*8*_b_*8*__*8*__",
       "**8*__ab_*8*_9b_*8*__*8*__",
+      "*8*__ab_*8c*_9b_*8*__*8*__",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

@@ -790,7 +790,7 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
   plan->undo.count = 0;
   // The first search, whose preferred bytes fit most trees, may look
   // further than the other two.
-  int64_t per_event = plan->search_round == 0 ? 384 : 48;
+  int64_t per_event = plan->search_round == 0 ? 1024 : 48;
   plan->budget = 2048 + per_event * static_cast<int64_t>(plan->events.count);
   int32_t b = 0;
   plan->choices.items[0] = 0;
