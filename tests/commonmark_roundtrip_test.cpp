@@ -124,6 +124,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // A paragraph that starts with a link whose code holds "]:" must not
       // read as a link reference definition when its line ends early.
       "[a`b]:c`](a) e",
+      "[a`b]:b` d`](x) e f g",
       "<http://x>y <a@b.c> [http://x](http://x \"t\")",
       "[](t \"\") ![a](b '') [http://x](http://x \"\")",
       "a\tb\t\n\tc",

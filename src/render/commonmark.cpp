@@ -72,6 +72,9 @@ struct commonmark_state {
   // The line so far holds only a paragraph's first inline, raw HTML: a
   // line holding nothing else would read as an HTML block.
   bool line_is_lone_tag;
+  // Wrapping is off inside the link that may read as a link reference
+  // definition; this is whether it was off before.
+  bool wrap_was_suppressed;
 };
 
 const char mailto_prefix[] = "mailto:";
@@ -937,8 +940,17 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
           return 0;
         }
         write_raw_text(renderer, "[");
+        // A line end that wrapping puts inside that link could end a
+        // definition's destination.
+        if (renderer->wrap_width > 0 && may_read_as_definition(node)) {
+          state->wrap_was_suppressed = renderer->wrap_suppressed;
+          renderer->wrap_suppressed = true;
+        }
       } else {
         render_link_tail(renderer, node);
+        if (renderer->wrap_width > 0 && may_read_as_definition(node)) {
+          renderer->wrap_suppressed = state->wrap_was_suppressed;
+        }
       }
       break;
     case ORVEL_NODE_IMAGE:
