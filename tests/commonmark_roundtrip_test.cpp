@@ -176,6 +176,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",
+      // A paragraph that begins with a link whose code span holds "]:":
+      // a line end after the span would end a definition.
+      "[ab`d]:` c](a)\ncd`](a)",
+      "[x<a title=']:'> y z](b)",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

@@ -377,6 +377,31 @@ bool starts_with_block_html(const orvel_node *paragraph) {
   return one_line && (!next || next->type == ORVEL_NODE_SOFTBREAK);
 }
 
+// Whether a paragraph begins with a link whose text holds a "]" that is
+// not escaped (in a code span or raw HTML). Written as it is, the first
+// line then starts with what reads as a definition's label and colon, and
+// a line end anywhere after them could complete a link reference
+// definition; such a paragraph is not wrapped.
+bool starts_with_label_like_link(const orvel_node *paragraph) {
+  const orvel_node *link = paragraph->first_child;
+  while (link && link->type == ORVEL_NODE_TEXT && link->literal_length == 0) link = link->next;
+  if (!link || link->type != ORVEL_NODE_LINK) return false;
+  const orvel_node *node = link->first_child;
+  while (node) {
+    if ((node->type == ORVEL_NODE_CODE || node->type == ORVEL_NODE_HTML_INLINE) && node->literal &&
+        memchr(node->literal, ']', static_cast<size_t>(node->literal_length))) {
+      return true;
+    }
+    if (node->first_child) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != link && !node->next) node = node->parent;
+    node = node == link ? nullptr : node->next;
+  }
+  return false;
+}
+
 // Whether item is an empty item that opens a list right after a paragraph
 // in an item of a tight list: an empty item cannot interrupt a paragraph
 // and a blank line would make the list loose, so the item holds an unused
@@ -886,6 +911,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         request_newline(renderer);
         state->block_continues = true;
       }
+      if (renderer->wrap_width > 0 && starts_with_label_like_link(node)) renderer->wrap_suppressed = entering;
       break;
     case ORVEL_NODE_HEADING:
       render_heading(renderer, state, node, entering);
