@@ -72,9 +72,6 @@ struct commonmark_state {
   // The line so far holds only a paragraph's first inline, raw HTML: a
   // line holding nothing else would read as an HTML block.
   bool line_is_lone_tag;
-  // Wrapping is off inside the link that may read as a link reference
-  // definition; this is whether it was off before.
-  bool wrap_was_suppressed;
 };
 
 const char mailto_prefix[] = "mailto:";
@@ -377,14 +374,20 @@ bool starts_with_block_html(const orvel_node *paragraph) {
   return one_line && (!next || next->type == ORVEL_NODE_SOFTBREAK);
 }
 
+// The inline a paragraph or heading begins with, past empty text.
+const orvel_node *first_inline(const orvel_node *block) {
+  const orvel_node *first = block->first_child;
+  while (first && first->type == ORVEL_NODE_TEXT && first->literal_length == 0) first = first->next;
+  return first;
+}
+
 // Whether a paragraph begins with a link whose text holds a "]" that is
 // not escaped (in a code span or raw HTML). Written as it is, the first
 // line then starts with what reads as a definition's label and colon, and
 // a line end anywhere after them could complete a link reference
 // definition; such a paragraph is not wrapped.
 bool starts_with_label_like_link(const orvel_node *paragraph) {
-  const orvel_node *link = paragraph->first_child;
-  while (link && link->type == ORVEL_NODE_TEXT && link->literal_length == 0) link = link->next;
+  const orvel_node *link = first_inline(paragraph);
   if (!link || link->type != ORVEL_NODE_LINK) return false;
   const orvel_node *node = link->first_child;
   while (node) {
@@ -542,27 +545,12 @@ const char *autolink_target(commonmark_state *state, const orvel_node *link) {
   return reads_as_autolink(state->allocator, address, true) ? address : nullptr;
 }
 
-// Whether link starts its paragraph or heading and its text holds code or
-// raw HTML with a "]": the line would then begin like a link reference
-// definition, whose label ends at that "]" (code spans do not bind there),
-// and the rest of the link could read as its destination.
+// Whether link is the label-like link that its paragraph or heading begins
+// with (see starts_with_label_like_link): the rest of the link could read
+// as a definition's destination, ending with its line.
 bool may_read_as_definition(const orvel_node *link) {
-  const orvel_node *first = link->parent ? link->parent->first_child : nullptr;
-  while (first && first->type == ORVEL_NODE_TEXT && first->literal_length == 0) first = first->next;
-  if (link->type != ORVEL_NODE_LINK || first != link || !node_is_block(link->parent)) return false;
-  for (const orvel_node *node = link->first_child; node && node != link;) {
-    if ((node->type == ORVEL_NODE_CODE || node->type == ORVEL_NODE_HTML_INLINE) && node->literal &&
-        memchr(node->literal, ']', static_cast<size_t>(node->literal_length))) {
-      return true;
-    }
-    if (node->first_child) {
-      node = node->first_child;
-      continue;
-    }
-    while (node != link && !node->next) node = node->parent;
-    if (node != link) node = node->next;
-  }
-  return false;
+  const orvel_node *block = link->parent;
+  return block && node_is_block(block) && first_inline(block) == link && starts_with_label_like_link(block);
 }
 
 void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
@@ -966,17 +954,8 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
           return 0;
         }
         write_raw_text(renderer, "[");
-        // A line end that wrapping puts inside that link could end a
-        // definition's destination.
-        if (renderer->wrap_width > 0 && may_read_as_definition(node)) {
-          state->wrap_was_suppressed = renderer->wrap_suppressed;
-          renderer->wrap_suppressed = true;
-        }
       } else {
         render_link_tail(renderer, node);
-        if (renderer->wrap_width > 0 && may_read_as_definition(node)) {
-          renderer->wrap_suppressed = state->wrap_was_suppressed;
-        }
       }
       break;
     case ORVEL_NODE_IMAGE:
