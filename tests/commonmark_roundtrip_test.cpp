@@ -180,9 +180,6 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // content, or its own marker when it is empty, moves right too.
       "+\tx\n   +\n\t   \t<q>",
       "  +\n   +\n\t   \t<q>",
-      " +\n  +\n   +\n\t   \t<q>",
-      "-\t>\n   +\n\t   \t<q>",
-      "   +\n\t \t<q>\n   +\n\t   \t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

@@ -213,31 +213,13 @@ int32_t width_for_html_children(const orvel_node *item, int32_t column, int32_t 
 }
 
 // The spaces an item that starts blank needs before its marker (see
-// blank_item_indent), at least at_least, however far the item before
-// reaches.
-int32_t blank_item_shift(const orvel_node *item, int32_t column, int32_t width, int32_t at_least) {
+// blank_item_indent), however far the item before reaches.
+int32_t blank_item_shift(const orvel_node *item, int32_t column, int32_t width) {
   if (!starts_blank(item)) return 0;
   int32_t indent = indent_of_html_after(item, column) - width + 1;
-  if (indent < at_least) indent = at_least;
   if (indent < 0) indent = 0;
   while (indent < 3 && !html_children_fit(item, column + indent + width)) indent++;
   return indent;
-}
-
-// The spaces the item after item (in its list, or first in the list right
-// after it) needs before its marker: its own, or as many as keep the
-// markers of the items after it out of its content. A need fades by a
-// column or more per item, so three items settle it.
-int32_t next_item_shift(const orvel_node *item, int32_t column, int32_t width) {
-  const orvel_node *list = item->parent;
-  const orvel_node *first = item->next;
-  if (!first && list && list->next && list->next->type == ORVEL_NODE_LIST) first = list->next->first_child;
-  const orvel_node *items[3];
-  int32_t count = 0;
-  for (const orvel_node *next = first; next && count < 3 && starts_blank(next); next = next->next) items[count++] = next;
-  int32_t need = 0;
-  for (int32_t k = count - 1; k >= 0; k--) need = blank_item_shift(items[k], column, width, need - width + 1);
-  return need;
 }
 
 // Formats the marker of item into scratch and returns its width: the
@@ -263,8 +245,8 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t co
   for (int32_t padded = width_for_html_children(item, column, width); width < padded;) scratch[width++] = ' ';
   // The next item may move its marker right: this item's content must lie
   // past it, or it would take that marker in.
-  if (!starts_blank(item)) {
-    int32_t next_indent = next_item_shift(item, column, base);
+  if (item->next && !starts_blank(item)) {
+    int32_t next_indent = blank_item_shift(item->next, column, base);
     while (width <= next_indent && width < base + 3) scratch[width++] = ' ';
   }
   // Spaces after the marker of an item that starts blank set no content
@@ -282,9 +264,13 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t co
 // and the tab of the block inside fits. Not as far as the content of the
 // item before, which would take the marker.
 int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
+  int32_t indent = blank_item_shift(item, column, width);
   // The next item's marker must not reach this one's content either.
-  int32_t indent = blank_item_shift(item, column, width, next_item_shift(item, column, width) - width + 1);
-  if (indent > 3) indent = 3;
+  if (starts_blank(item) && item->next) {
+    int32_t next_indent = blank_item_shift(item->next, column, width);
+    if (next_indent - width + 1 > indent) indent = next_indent - width + 1;
+    if (indent > 3) indent = 3;
+  }
   if (indent <= 0) return 0;
   if (item->previous && state->closed_item == item->previous && indent >= state->closed_item_width) return 0;
   return indent;
