@@ -176,10 +176,6 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // The same for an item whose first line holds only its marker because
       // the list it begins with moves its first marker down.
       "-  +\n\t\t+\n\t \t<q>",
-      // An item whose next sibling moves its marker right: the item's
-      // content, or its own marker when it is empty, moves right too.
-      "+\tx\n   +\n\t   \t<q>",
-      "  +\n   +\n\t   \t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

@@ -212,16 +212,6 @@ int32_t width_for_html_children(const orvel_node *item, int32_t column, int32_t 
   return width;
 }
 
-// The spaces an item that starts blank needs before its marker (see
-// blank_item_indent), however far the item before reaches.
-int32_t blank_item_shift(const orvel_node *item, int32_t column, int32_t width) {
-  if (!starts_blank(item)) return 0;
-  int32_t indent = indent_of_html_after(item, column) - width + 1;
-  if (indent < 0) indent = 0;
-  while (indent < 3 && !html_children_fit(item, column + indent + width)) indent++;
-  return indent;
-}
-
 // Formats the marker of item into scratch and returns its width: the
 // marker, then one space, or more where a following HTML block is indented.
 int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t column, char (&scratch)[24],
@@ -241,14 +231,7 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t co
     unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
     width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
-  int32_t base = width;
   for (int32_t padded = width_for_html_children(item, column, width); width < padded;) scratch[width++] = ' ';
-  // The next item may move its marker right: this item's content must lie
-  // past it, or it would take that marker in.
-  if (item->next && !starts_blank(item)) {
-    int32_t next_indent = blank_item_shift(item->next, column, base);
-    while (width <= next_indent && width < base + 3) scratch[width++] = ' ';
-  }
   // Spaces after the marker of an item that starts blank set no content
   // column.
   while (!starts_blank(item) && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
@@ -264,13 +247,10 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t co
 // and the tab of the block inside fits. Not as far as the content of the
 // item before, which would take the marker.
 int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
-  int32_t indent = blank_item_shift(item, column, width);
-  // The next item's marker must not reach this one's content either.
-  if (starts_blank(item) && item->next) {
-    int32_t next_indent = blank_item_shift(item->next, column, width);
-    if (next_indent - width + 1 > indent) indent = next_indent - width + 1;
-    if (indent > 3) indent = 3;
-  }
+  if (!starts_blank(item)) return 0;
+  int32_t indent = indent_of_html_after(item, column) - width + 1;
+  if (indent < 0) indent = 0;
+  while (indent < 3 && !html_children_fit(item, column + indent + width)) indent++;
   if (indent <= 0) return 0;
   if (item->previous && state->closed_item == item->previous && indent >= state->closed_item_width) return 0;
   return indent;
