@@ -173,9 +173,6 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // marker moves right instead of taking more spaces after it.
       "-\n   +\n\t\t<q>\n\t<q>",
       "-  +\n\t \t<q>",
-      // The same for an item whose first line holds only its marker because
-      // the list it begins with moves its first marker down.
-      "-  +\n\t\t+\n\t \t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

@@ -172,29 +172,12 @@ bool starts_indented(const orvel_node *block) {
   return block->literal && (block->literal[0] == ' ' || block->literal[0] == '\t');
 }
 
-bool starts_blank_itself(const orvel_node *item) {
-  const orvel_node *first = item->first_child;
-  return !first || (first->type == ORVEL_NODE_HTML_BLOCK && starts_indented(first));
-}
-
-// Whether item's first line may hold only its marker: it is empty, or
-// begins with an indented HTML block, which starts on the next line, or
-// with a list whose first item is such (and whose marker may move to a line
-// of its own). Its content column is then one past its marker, whatever
-// spaces follow that, so it is never widened by them.
+// Whether item's first line holds only its marker: it is empty, or begins
+// with an indented HTML block, which starts on the next line. Its content
+// column is then one past its marker, whatever spaces follow that.
 bool starts_blank(const orvel_node *item) {
   const orvel_node *first = item->first_child;
-  if (first && first->type == ORVEL_NODE_LIST && first->first_child) return starts_blank_itself(first->first_child);
-  return starts_blank_itself(item);
-}
-
-// Whether every HTML block of item keeps its leading tabs below four
-// columns at the content column given.
-bool html_children_fit(const orvel_node *item, int32_t content_column) {
-  for (const orvel_node *child = item->first_child; child; child = child->next) {
-    if (child->type == ORVEL_NODE_HTML_BLOCK && html_block_indent(child, content_column) >= 4) return false;
-  }
-  return true;
+  return !first || (first->type == ORVEL_NODE_HTML_BLOCK && starts_indented(first));
 }
 
 // The width of item's marker and the spaces after it, from width (one
@@ -205,9 +188,14 @@ bool html_children_fit(const orvel_node *item, int32_t content_column) {
 // that one starts on the line after the marker, where the spaces after the
 // marker count for nothing.
 int32_t width_for_html_children(const orvel_node *item, int32_t column, int32_t width) {
+  const orvel_node *first = item->first_child;
   if (starts_blank(item)) return width;
   for (int32_t extra = 0; extra < 4; extra++) {
-    if (html_children_fit(item, column + width + extra)) return width + extra;
+    const orvel_node *child = first;
+    while (child && (child->type != ORVEL_NODE_HTML_BLOCK || html_block_indent(child, column + width + extra) < 4)) {
+      child = child->next;
+    }
+    if (!child) return width + extra;
   }
   return width;
 }
@@ -250,7 +238,8 @@ int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item,
   if (!starts_blank(item)) return 0;
   int32_t indent = indent_of_html_after(item, column) - width + 1;
   if (indent < 0) indent = 0;
-  while (indent < 3 && !html_children_fit(item, column + indent + width)) indent++;
+  const orvel_node *first = item->first_child;
+  while (first && indent < 3 && html_block_indent(first, column + indent + width) >= 4) indent++;
   if (indent <= 0) return 0;
   if (item->previous && state->closed_item == item->previous && indent >= state->closed_item_width) return 0;
   return indent;
