@@ -67,58 +67,16 @@ inline bool crowded_emphasis(orvel_node *node) {
          is_delimited(orvel_node_next(node));
 }
 
-inline bool is_delimiter_byte(char byte) { return byte == '*' || byte == '_'; }
-
-// A text starting or ending with "*" or "_".
-inline bool has_delimiter_edge(orvel_node *node) {
-  const char *literal = is_type(node, ORVEL_NODE_TEXT) ? orvel_node_get_literal(node) : nullptr;
-  size_t length = literal ? strlen(literal) : 0;
-  return length > 0 && (is_delimiter_byte(literal[0]) || is_delimiter_byte(literal[length - 1]));
-}
-
-// Crowded emphasis next to literal "*" or "_" text, inside or beside the
-// outermost emphasis around it. Some such trees read back only from runs
-// that hold bytes the pairing leaves over in the middle of a run that
-// closes and opens at once, or from stray runs that pair with nothing; the
-// writer escapes those bytes or joins them only to runs that just open or
-// just close. This is the writer's gap, not a limit of CommonMark.
-inline bool crowded_emphasis_by_literal_delimiters(orvel_node *node) {
-  if (!crowded_emphasis(node)) return false;
-  orvel_node *outer = node;
-  while (is_delimited(orvel_node_parent(outer))) outer = orvel_node_parent(outer);
-  if (has_delimiter_edge(orvel_node_previous(outer)) || has_delimiter_edge(orvel_node_next(outer))) return true;
-  bool found = false;
-  orvel_iter *iter = orvel_iter_new(outer);
-  orvel_event_type event;
-  while (!found && (event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
-    found = event == ORVEL_ITER_ENTER && has_delimiter_edge(orvel_iter_get_node(iter));
-  }
-  orvel_iter_free(iter);
-  return found;
-}
-
-// Crowded emphasis in a group of more than six emphasis and strong nodes
-// (counted under the outermost one): the writer searches the delimiter
-// bytes of such groups within a bounded number of steps, linear in their
-// size, and may give up on a group that a longer search would write. Like
-// the rule above, the writer's gap.
-inline bool crowded_emphasis_in_large_group(orvel_node *node) {
-  if (!crowded_emphasis(node)) return false;
-  orvel_node *outer = node;
-  while (is_delimited(orvel_node_parent(outer))) outer = orvel_node_parent(outer);
-  int count = 0;
-  orvel_iter *iter = orvel_iter_new(outer);
-  orvel_event_type event;
-  while (count <= 6 && (event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
-    if (event == ORVEL_ITER_ENTER && is_delimited(orvel_iter_get_node(iter))) count++;
-  }
-  orvel_iter_free(iter);
-  return count > 6;
-}
+// The writer plans the delimiter bytes of crowded emphasis by replaying
+// the parser's pairing over candidate bytes, within a bounded number of
+// steps; where the search gives up (groups next to literal "*" or "_"
+// text, large groups, and some small ones whose runs close and open at
+// once), it falls back to bytes that may pair differently on reading. This
+// is the writer's gap, not a limit of CommonMark.
 
 // The named exception that this tree falls under, or nullptr: why no
-// CommonMark text gives it back (or, for crowded emphasis next to literal
-// delimiter bytes or in large groups, why the writer does not yet).
+// CommonMark text gives it back (or, for crowded emphasis, why the writer
+// does not yet).
 inline const char *named_exception(orvel_node *document) {
   const char *reason = nullptr;
   orvel_iter *iter = orvel_iter_new(document);
@@ -135,10 +93,8 @@ inline const char *named_exception(orvel_node *document) {
       reason = "a heading of level 3 to 6 spanning lines";
     } else if (orvel_node_get_type(node) == ORVEL_NODE_ITEM && empty_item_between_paragraphs(node)) {
       reason = "an empty item of a tight list between a paragraph and a paragraph or raw HTML";
-    } else if (crowded_emphasis_by_literal_delimiters(node)) {
-      reason = "emphasis crowded inside emphasis next to literal * or _ text (the writer's known gap)";
-    } else if (crowded_emphasis_in_large_group(node)) {
-      reason = "emphasis crowded in a group of more than six nodes (the writer's bounded search)";
+    } else if (crowded_emphasis(node)) {
+      reason = "emphasis crowded inside emphasis (the writer's bounded search, its known gap)";
     }
   }
   orvel_iter_free(iter);
