@@ -5,10 +5,11 @@
 # and a short run of each libFuzzer target from the seed corpus, where a
 # crash, a sanitizer report or a broken property fails. Run from
 # tests/run_all.sh. FUZZ_SECONDS sets each target's run (default 15).
-# FUZZ_SEED (default 1) fixes the fuzzer's choices, so that a run repeats
-# the same inputs in the same order on any machine (a slower one stops
-# earlier in the same sequence); exploratory runs set another seed, or 0
-# for a random one, and run much longer.
+# FUZZ_SEED (default 1) fixes the fuzzer's random choices, so that runs
+# mostly repeat one another (values it learns from comparisons and the
+# order of equal-size seeds can still differ between machines);
+# exploratory runs set another seed, or 0 for a random one, and run much
+# longer.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
