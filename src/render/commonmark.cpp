@@ -13,6 +13,7 @@
 #include "core/strbuf.h"
 #include "core/utf8.h"
 #include "recognizers/recognizers.h"
+#include "tree/iter.h"
 #include "tree/node.h"
 
 namespace orvel {
@@ -381,6 +382,12 @@ const orvel_node *first_inline(const orvel_node *block) {
   return first;
 }
 
+// The node after node in document order within root's subtree, children
+// first; NULL past the subtree's end.
+const orvel_node *next_in_subtree(const orvel_node *node, const orvel_node *root) {
+  return node->first_child ? node->first_child : next_skipping_children(const_cast<orvel_node *>(node), root);
+}
+
 // Whether a paragraph begins with a link whose text holds a "]" that is
 // not escaped (in a code span or raw HTML). Written as it is, the first
 // line then starts with what reads as a definition's label and colon, and
@@ -389,18 +396,11 @@ const orvel_node *first_inline(const orvel_node *block) {
 bool starts_with_label_like_link(const orvel_node *paragraph) {
   const orvel_node *link = first_inline(paragraph);
   if (!link || link->type != ORVEL_NODE_LINK) return false;
-  const orvel_node *node = link->first_child;
-  while (node) {
+  for (const orvel_node *node = link->first_child; node; node = next_in_subtree(node, link)) {
     if ((node->type == ORVEL_NODE_CODE || node->type == ORVEL_NODE_HTML_INLINE) && node->literal &&
         memchr(node->literal, ']', static_cast<size_t>(node->literal_length))) {
       return true;
     }
-    if (node->first_child) {
-      node = node->first_child;
-      continue;
-    }
-    while (node != link && !node->next) node = node->parent;
-    node = node == link ? nullptr : node->next;
   }
   return false;
 }
@@ -735,19 +735,12 @@ void render_list(orvel_renderer *renderer, commonmark_state *state, orvel_node *
 // Whether a heading holds line breaks, or raw HTML spanning lines, which
 // only the setext form keeps.
 bool heading_has_line_break(const orvel_node *heading) {
-  const orvel_node *node = heading->first_child;
-  while (node && node != heading) {
+  for (const orvel_node *node = heading->first_child; node; node = next_in_subtree(node, heading)) {
     if (is_line_break(node)) return true;
     if (node->type == ORVEL_NODE_HTML_INLINE && node->literal &&
         memchr(node->literal, '\n', static_cast<size_t>(node->literal_length))) {
       return true;
     }
-    if (node->first_child) {
-      node = node->first_child;
-      continue;
-    }
-    while (node != heading && !node->next) node = node->parent;
-    if (node != heading) node = node->next;
   }
   return false;
 }
