@@ -177,6 +177,15 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // marker moves right instead of taking more spaces after it.
       "-\n   +\n\t\t<q>\n\t<q>",
       "-  +\n\t \t<q>",
+      // The same where the marker cannot move far enough (the content of
+      // the item or list before would take it in): an unused definition
+      // after the marker lets the spaces after it set the content column.
+      "+\tx\n   +\n\t   \t<q>",
+      " +\n  +\n   +\n\t   \t<q>",
+      "-\t>\n   +\n\t   \t<q>",
+      // An item whose first line holds only its marker because the list it
+      // begins with moves its first marker down.
+      "-  +\n\t\t+\n\t \t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",
@@ -184,6 +193,8 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // a line end after the span would end a definition.
       "[ab`d]:` c](a)\ncd`](a)",
       "[x<a title=']:'> y z](b)",
+      // The same unwrapped, with the line ending right after the span.
+      "[a`` ]:b ``\nx](y)",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

@@ -21,11 +21,14 @@ namespace orvel {
 namespace {
 
 // Marker of an open list item: its number (ordered lists), the width of
-// the prefix it added, and the spaces written before the marker.
+// the prefix it added, the spaces written before the marker, and whether
+// its first line may hold only the marker (see starts_blank).
 struct item_frame {
+  const orvel_node *item;
   int64_t number;
   int32_t width;
   int32_t indent;
+  bool blank_first_line;
 };
 
 // What the writer remembers during one render, so that every event costs
@@ -59,6 +62,9 @@ struct commonmark_state {
   char *list_markers;
   int32_t list_count;
   int32_t list_capacity;
+  // The open link that begins its paragraph or heading and may read as a
+  // definition's label (see may_read_as_definition); NULL when none is open.
+  const orvel_node *label_like_link;
   // Containing block of the inline nodes of the current block, once found.
   orvel_node *inline_block;
   bool inline_block_known;
@@ -173,38 +179,86 @@ bool starts_indented(const orvel_node *block) {
   return block->literal && (block->literal[0] == ' ' || block->literal[0] == '\t');
 }
 
-// Whether item's first line holds only its marker: it is empty, or begins
-// with an indented HTML block, which starts on the next line. Its content
-// column is then one past its marker, whatever spaces follow that.
-bool starts_blank(const orvel_node *item) {
-  const orvel_node *first = item->first_child;
-  return !first || (first->type == ORVEL_NODE_HTML_BLOCK && starts_indented(first));
+// Whether item's first line may hold only its marker: it is empty, begins
+// with an indented HTML block (which starts on the next line), or begins
+// with a list whose first item is such, whose marker may move to a line of
+// its own. Its content column is then one past its marker, whatever spaces
+// follow that, so its marker moves right where the content must. The first
+// item of a list that begins the innermost open item shares its answer, so
+// a chain of such items is walked once.
+bool starts_blank(const commonmark_state *state, const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (!item->previous && list && !list->previous && state->item_count > 0 &&
+      state->items[state->item_count - 1].item == list->parent) {
+    return state->items[state->item_count - 1].blank_first_line;
+  }
+  for (;;) {
+    const orvel_node *first = item->first_child;
+    if (!first) return true;
+    if (first->type == ORVEL_NODE_HTML_BLOCK) return starts_indented(first);
+    if (first->type != ORVEL_NODE_LIST || !first->first_child) return false;
+    item = first->first_child;
+  }
+}
+
+// Whether every HTML block of item keeps its leading tabs below four
+// columns at the content column given.
+bool html_children_fit(const orvel_node *item, int32_t content_column) {
+  for (const orvel_node *child = item->first_child; child; child = child->next) {
+    if (child->type == ORVEL_NODE_HTML_BLOCK && html_block_indent(child, content_column) >= 4) return false;
+  }
+  return true;
+}
+
+// How far the marker of item may move right: short of the content column
+// of the item before it, or of the last item of the list just before its
+// list, which would take the marker in.
+int32_t marker_indent_limit(const commonmark_state *state, const orvel_node *item) {
+  const orvel_node *before = item->previous;
+  const orvel_node *list = item->parent;
+  if (!before && list && state->closed_list && list->previous == state->closed_list) {
+    before = state->closed_list->last_child;
+  }
+  if (before && before == state->closed_item) return state->closed_item_width < 4 ? state->closed_item_width : 4;
+  return 4;
+}
+
+// The spaces before the marker of an item that starts blank and is followed
+// by an indented HTML block, or begins with one whose leading tab would
+// reach four columns: its content column is its marker's width past where
+// the marker starts, whatever spaces follow, so the marker itself moves
+// right (on a line of its own) until the block after no longer reaches it
+// and the tab of the block inside fits. -1 where that takes four spaces or
+// reaches the content of the item before.
+int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width,
+                          bool blank_first_line) {
+  if (!blank_first_line) return 0;
+  int32_t indent = indent_of_html_after(item, column) - width + 1;
+  if (indent < 0) indent = 0;
+  while (indent < 4 && !html_children_fit(item, column + indent + width)) indent++;
+  if (indent == 0) return 0;
+  return indent < marker_indent_limit(state, item) ? indent : -1;
 }
 
 // The width of item's marker and the spaces after it, from width (one
 // space): an HTML block of the item keeps its leading tabs, which would
 // reach four columns (and make code) where its column is a multiple of
 // four away from the one it was read at; up to three more spaces move the
-// item's content column past that. Not for a block that begins the item:
-// that one starts on the line after the marker, where the spaces after the
-// marker count for nothing.
-int32_t width_for_html_children(const orvel_node *item, int32_t column, int32_t width) {
-  const orvel_node *first = item->first_child;
-  if (starts_blank(item)) return width;
+// item's content column past that. Not when the item's first line holds
+// only its marker (blank_first_line): its content starts on the next line,
+// where the spaces after the marker count for nothing.
+int32_t width_for_html_children(const orvel_node *item, int32_t column, int32_t width, bool blank_first_line) {
+  if (blank_first_line) return width;
   for (int32_t extra = 0; extra < 4; extra++) {
-    const orvel_node *child = first;
-    while (child && (child->type != ORVEL_NODE_HTML_BLOCK || html_block_indent(child, column + width + extra) < 4)) {
-      child = child->next;
-    }
-    if (!child) return width + extra;
+    if (html_children_fit(item, column + width + extra)) return width + extra;
   }
   return width;
 }
 
 // Formats the marker of item into scratch and returns its width: the
 // marker, then one space, or more where a following HTML block is indented.
-int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t column, char (&scratch)[24],
-                           int64_t *number) {
+int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t column, bool blank_first_line,
+                           char (&scratch)[24], int64_t *number) {
   *number = 0;
   char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
   int32_t width;
@@ -220,30 +274,14 @@ int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t co
     unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
     width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
   }
-  for (int32_t padded = width_for_html_children(item, column, width); width < padded;) scratch[width++] = ' ';
+  for (int32_t padded = width_for_html_children(item, column, width, blank_first_line); width < padded;) {
+    scratch[width++] = ' ';
+  }
   // Spaces after the marker of an item that starts blank set no content
   // column.
-  while (!starts_blank(item) && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
+  while (!blank_first_line && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
   scratch[width] = 0;
   return width;
-}
-
-// The spaces before the marker of an item that starts blank and is followed
-// by an indented HTML block, or begins with one whose leading tab would
-// reach four columns: its content column is its marker's width past where
-// the marker starts, whatever spaces follow, so the marker itself moves
-// right (on a line of its own) until the block after no longer reaches it
-// and the tab of the block inside fits. Not as far as the content of the
-// item before, which would take the marker.
-int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
-  if (!starts_blank(item)) return 0;
-  int32_t indent = indent_of_html_after(item, column) - width + 1;
-  if (indent < 0) indent = 0;
-  const orvel_node *first = item->first_child;
-  while (first && indent < 3 && html_block_indent(first, column + indent + width) >= 4) indent++;
-  if (indent <= 0) return 0;
-  if (item->previous && state->closed_item == item->previous && indent >= state->closed_item_width) return 0;
-  return indent;
 }
 
 // An unset string writes "", which still flushes pending line ends.
@@ -503,8 +541,13 @@ void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_n
   int32_t fence = code_span_fence_length(state->allocator, literal, length);
   bool all_spaces = true;
   for (int32_t i = 0; i < length && all_spaces; i++) all_spaces = literal[i] == ' ';
+  // In a link that may read as a definition's label, a span holding "]"
+  // may end that label, and what follows in the span its destination: a
+  // space then the closing fence keep anything but blanks from following
+  // that destination on its line (the line may end right after the span).
+  bool in_label = state->label_like_link && memchr(literal, ']', static_cast<size_t>(length));
   bool pad = length == 0 || literal[0] == '`' || literal[length - 1] == '`' ||
-             (literal[0] == ' ' && literal[length - 1] == ' ' && !all_spaces);
+             (literal[0] == ' ' && literal[length - 1] == ' ' && !all_spaces) || in_label;
   // Three backquotes or more would open a fence.
   if (fence >= 3) guard_line_start(renderer, state, true);
   write_repeated(renderer, '`', fence);
@@ -553,10 +596,10 @@ bool may_read_as_definition(const orvel_node *link) {
   return block && node_is_block(block) && first_inline(block) == link && starts_with_label_like_link(block);
 }
 
-void render_link_tail(orvel_renderer *renderer, orvel_node *node) {
+void render_link_tail(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
   // A space before the destination: what follows it is no title, so no
   // definition can end there.
-  write_raw_text(renderer, may_read_as_definition(node) ? "]( " : "](");
+  write_raw_text(renderer, node == state->label_like_link ? "]( " : "](");
   write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
   const unsigned char *title = node->as.link.title;
   if (title) {
@@ -683,8 +726,16 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   char marker[24];
   int64_t number;
   int32_t column = renderer->line_prefix->length;
-  int32_t width = format_item_marker(state, node, column, marker, &number);
-  int32_t indent = blank_item_indent(state, node, column, width);
+  bool blank_first_line = starts_blank(state, node);
+  int32_t width = format_item_marker(state, node, column, blank_first_line, marker, &number);
+  int32_t indent = blank_item_indent(state, node, column, width, blank_first_line);
+  // An item beginning with an HTML block whose marker cannot move far
+  // enough holds an unused definition after its marker instead: the spaces
+  // before the definition then set the content column, and a blank line
+  // ends the definition's paragraph before the block.
+  bool definition_line = indent < 0 && node->first_child;
+  if (indent < 0) indent = 0;
+  if (definition_line) width = format_item_marker(state, node, column, false, marker, &number);
   if (indent > 0) {
     end_marker_line(renderer);
     write_repeated(renderer, ' ', indent);
@@ -698,7 +749,13 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   if (stand_in) write_raw_text(renderer, unused_definition);
   renderer->at_container_start = true;
   for (int32_t i = 0; i < indent + width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
-  push(state, &state->items, &state->item_count, &state->item_capacity, item_frame{number, width, indent});
+  if (definition_line) {
+    write_raw_text(renderer, unused_definition);
+    write_raw_text(renderer, "\n\n");
+    renderer->last_line_blank = true;
+  }
+  push(state, &state->items, &state->item_count, &state->item_capacity,
+       item_frame{node, number, width, indent, blank_first_line});
 }
 
 void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
@@ -947,15 +1004,17 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
           return 0;
         }
         write_raw_text(renderer, "[");
+        if (may_read_as_definition(node)) state->label_like_link = node;
       } else {
-        render_link_tail(renderer, node);
+        render_link_tail(renderer, state, node);
+        state->label_like_link = nullptr;
       }
       break;
     case ORVEL_NODE_IMAGE:
       if (entering) {
         write_raw_text(renderer, "![");
       } else {
-        render_link_tail(renderer, node);
+        render_link_tail(renderer, state, node);
       }
       break;
     default:
