@@ -102,6 +102,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "**8*__ab_*8*_b_*8*__*8*__",
       "**8*__ab_*8*_9b_*8*__*8*__",
       "*8*__ab_*8c*_9b_*8*__*8*__",
+      // Choices that only a much later run rejects, with many choices in
+      // between that lead to the same state of the pairing.
+      "**8*__ab_*<*_b_*sc8*__*8*_ab_*<*_b_*8*__*8*__",
+      "*8*__b_*8*_9b_*8*__*6\n__a<**a\n*8*ac*_\n(*__",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",
@@ -127,6 +131,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[a`b]:b` d`](x) e f g",
       "<http://x>y <a@b.c> [http://x](http://x \"t\")",
       "[](t \"\") ![a](b '') [http://x](http://x \"\")",
+      // A title ending in a backslash: a quote after the link must not
+      // read as the title's end.
+      "[](; '\\')\"",
+      "[a](b \"c\\\\\") d&quot;",
       "a\tb\t\n\tc",
       "a&#9;\n&#32;b",
       "- a\n- b\n\n<!-- -->\n\n- c",

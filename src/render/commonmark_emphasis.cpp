@@ -5,7 +5,10 @@
 // them count for flanking. A search then picks, boundary by boundary, the
 // bytes of the runs that open there and the neighbours written as
 // references, replays the parser's pairing on the runs that result, and
-// backs up to an earlier boundary where a later one cannot be written.
+// backs up to the boundary before where a later one cannot be written. It
+// remembers the states of the replay (the stack of openers, and how the
+// inline before a boundary is written) from which nothing could be
+// written, so that choices which lead back to one are dropped at once.
 // The search has a budget linear in the number of runs; past it, or where
 // nothing works, the preferred bytes stand unchecked.
 #include "render/commonmark_emphasis.h"
@@ -127,7 +130,6 @@ struct opener {
   int32_t remaining;
   int32_t first_event;  // the nodes it still opens, outermost first
   int32_t event_count;
-  int32_t origin;  // the boundary that wrote it
 };
 
 struct undo_record {
@@ -168,14 +170,20 @@ struct emphasis_plan {
   buffer<int32_t> choices;
   buffer<int32_t> undo_marks;
   buffer<int32_t> stack_marks;
-  // Per boundary, the earlier boundaries its failures depend on, sorted.
-  buffer<buffer<int32_t>> conflicts;
-  buffer<int32_t> culprits;
-  buffer<int32_t> merged;
-  // Boundaries where literal bytes may join a run, in order.
-  buffer<int32_t> joinable;
-  int32_t current;  // the boundary being replayed
-  int32_t lowest_read;  // the deepest opener its replay looked at
+  // A hash of the stack up to each opener, valid below the first one
+  // changed since it was last brought up to date.
+  buffer<uint64_t> stack_hashes;
+  int32_t first_changed;
+  // The state before each boundary on the search's path.
+  buffer<uint64_t> states;
+  // The states found dead: a hash table (open addressing, 0 for an empty
+  // slot) of dead_slots slots, grown through a spare table up to
+  // dead_limit, past which a new state takes the place of an old one.
+  buffer<uint64_t> dead;
+  buffer<uint64_t> spare;
+  int32_t dead_slots;
+  int32_t dead_count;
+  int32_t dead_limit;
   // Which search: the first two differ in the preferred byte inside
   // emphasis, the third tries single runs first.
   int32_t search_round;
@@ -450,15 +458,8 @@ void collect_boundaries(emphasis_plan *plan, const scope_record &scope) {
     if (!close) open->open_count++;
   }
   // What follows each node's closing run, for the preferred bytes.
-  plan->joinable.count = 0;
   for (int32_t b = 0; b < plan->boundaries.count; b++) {
     const boundary &bd = plan->boundaries.items[b];
-    int32_t options[max_edge_options];
-    int32_t count = edge_options(plan, bd, options);
-    auto joins = [](int32_t option) { return option / 3 == EDGE_JOINED || option % 3 == EDGE_JOINED; };
-    if (std::any_of(options, options + count, joins)) {
-      append(plan->allocator, &plan->joinable, b);
-    }
     uint8_t after = bd.after >= 0 ? plan->atoms.items[bd.after].left : scope.end_class;
     for (int32_t e = bd.first_event; e < bd.first_event + bd.event_count; e++) {
       const event &ev = plan->events.items[e];
@@ -572,7 +573,6 @@ void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t c
 int32_t nearest_opener(emphasis_plan *plan, char byte, int32_t length, bool closer_can_open) {
   for (int32_t i = plan->stack.count - 1; i >= 0; i--) {
     plan->budget--;
-    if (i < plan->lowest_read) plan->lowest_read = i;
     const opener &o = plan->stack.items[i];
     if (o.byte != byte) continue;
     bool third = (o.both || closer_can_open) && (o.length + length) % 3 == 0 && !(o.length % 3 == 0 && length % 3 == 0);
@@ -583,6 +583,12 @@ int32_t nearest_opener(emphasis_plan *plan, char byte, int32_t length, bool clos
 
 void save(emphasis_plan *plan, int32_t index) {
   append(plan->allocator, &plan->undo, undo_record{index, plan->stack.items[index]});
+  plan->first_changed = std::min(plan->first_changed, index);
+}
+
+void push(emphasis_plan *plan, const opener &o) {
+  plan->first_changed = std::min(plan->first_changed, plan->stack.count);
+  append(plan->allocator, &plan->stack, o);
 }
 
 // Replays one run as the parser reads it, with literal bytes of text
@@ -628,7 +634,7 @@ bool replay_run(emphasis_plan *plan, int32_t first, int32_t end, uint8_t before,
   for (int32_t e = k; e < end; e++) {
     if (events[e].close) return false;
   }
-  append(plan->allocator, &plan->stack, opener{byte, can_close, length, remaining, k, end - k, plan->current});
+  push(plan, opener{byte, can_close, length, remaining, k, end - k});
   return true;
 }
 
@@ -703,104 +709,129 @@ void undo_to(emphasis_plan *plan, int32_t b) {
   while (plan->undo.count > mark) {
     const undo_record &record = plan->undo.items[--plan->undo.count];
     plan->stack.items[record.index] = record.saved;
+    plan->first_changed = std::min(plan->first_changed, record.index);
   }
   plan->stack.count = plan->stack_marks.items[b];
 }
 
-// Adds to the conflict set of boundary b (the stack is as it was before
-// b) what a failed candidate there depends on: the boundaries that wrote
-// the openers its replay looked at (from the top of the stack down), that
-// opened the nodes closed at b, that chose how the inline before b is
-// written, and any earlier one that could have left unmatched literal
-// bytes on the stack.
-void note_conflict(emphasis_plan *plan, int32_t b) {
-  orvel_mem_allocator *allocator = plan->allocator;
-  buffer<int32_t> *culprits = &plan->culprits;
-  culprits->count = 0;
-  for (int32_t i = plan->lowest_read; i < plan->stack.count; i++) {
-    append(allocator, culprits, plan->stack.items[i].origin);
-  }
-  const boundary &bd = plan->boundaries.items[b];
-  for (int32_t e = bd.first_event; e < bd.first_event + bd.event_count; e++) {
-    const event &ev = plan->events.items[e];
-    const delimited_info &info = plan->delimited.items[ev.delimited];
-    if (ev.close) append(allocator, culprits, info.open_boundary);
-    // Past the exhaustive patterns, the bytes tried follow the node around.
-    if (!ev.close && bd.open_count > max_exhaustive_openers && info.parent >= 0) {
-      append(allocator, culprits, plan->delimited.items[info.parent].open_boundary);
-    }
-  }
-  // The boundary before settles how a one-character inline is written, and
-  // what stands before a trailing run of "*" or "_" that may join.
-  if (bd.before >= 0) {
-    const atom &before = plan->atoms.items[bd.before];
-    if (before.after_boundary && (before.single || before.tail_is_whole || before.tail_after_first)) {
-      append(allocator, culprits, b - 1);
-    }
-  }
-  for (int32_t i = 0; i < plan->joinable.count && plan->joinable.items[i] < b; i++) {
-    append(allocator, culprits, plan->joinable.items[i]);
-  }
-  buffer<int32_t> *conflict = &plan->conflicts.items[b];
-  reserve_array(allocator, &plan->merged.items, &plan->merged.capacity, culprits->count + conflict->count);
-  std::sort(culprits->items, culprits->items + culprits->count);
-  int32_t *end = std::set_union(culprits->items, culprits->items + culprits->count, conflict->items,
-                                conflict->items + conflict->count, plan->merged.items);
-  int32_t count = static_cast<int32_t>(std::unique(plan->merged.items, end) - plan->merged.items);
-  while (count > 0 && plan->merged.items[count - 1] >= b) count--;
-  plan->budget -= culprits->count + conflict->count;
-  reserve_array(allocator, &conflict->items, &conflict->capacity, count);
-  std::copy(plan->merged.items, plan->merged.items + count, conflict->items);
-  conflict->count = count;
+uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
 }
 
-// Moves the conflict set of boundary b, less its last element, into that
-// of the last element, where the search resumes.
-int32_t jump_back(emphasis_plan *plan, int32_t b) {
-  buffer<int32_t> *conflict = &plan->conflicts.items[b];
-  int32_t target = conflict->items[conflict->count - 1];
-  buffer<int32_t> *into = &plan->conflicts.items[target];
-  orvel_mem_allocator *allocator = plan->allocator;
-  reserve_array(allocator, &plan->merged.items, &plan->merged.capacity, conflict->count + into->count);
-  int32_t *end = std::set_union(conflict->items, conflict->items + conflict->count - 1, into->items,
-                                into->items + into->count, plan->merged.items);
-  int32_t count = static_cast<int32_t>(end - plan->merged.items);
-  plan->budget -= count;
-  reserve_array(allocator, &into->items, &into->capacity, count);
-  std::copy(plan->merged.items, plan->merged.items + count, into->items);
-  into->count = count;
-  return target;
+uint64_t opener_hash(uint64_t h, const opener &o) {
+  h = mix(h ^ (static_cast<uint64_t>(static_cast<unsigned char>(o.byte)) << 1 | (o.both ? 1 : 0)));
+  h = mix(h ^ static_cast<uint32_t>(o.length));
+  h = mix(h ^ static_cast<uint32_t>(o.remaining));
+  h = mix(h ^ static_cast<uint32_t>(o.first_event));
+  return mix(h ^ static_cast<uint32_t>(o.event_count));
+}
+
+// The state before boundary b, as the boundaries from b on see it: the
+// stack of openers (which holds the bytes of every node still open), how
+// the inline right after the boundary before is written, and the byte of
+// that boundary's last run. Hashes of the stack are brought up to date
+// from the first opener changed, which the replay has already paid for.
+uint64_t state_before(emphasis_plan *plan, int32_t b) {
+  int32_t count = plan->stack.count;
+  reserve_array(plan->allocator, &plan->stack_hashes.items, &plan->stack_hashes.capacity, count);
+  for (int32_t i = plan->first_changed; i < count; i++) {
+    uint64_t below = i > 0 ? plan->stack_hashes.items[i - 1] : 0;
+    plan->stack_hashes.items[i] = opener_hash(below, plan->stack.items[i]);
+  }
+  plan->first_changed = count;
+  uint64_t h = mix((count > 0 ? plan->stack_hashes.items[count - 1] : 0) ^ static_cast<uint32_t>(count));
+  h = mix(h ^ static_cast<uint32_t>(b));
+  if (b > 0) {
+    const boundary &previous = plan->boundaries.items[b - 1];
+    const event &last = plan->events.items[previous.first_event + previous.event_count - 1];
+    uint8_t edge = previous.after >= 0 ? plan->atoms.items[previous.after].left_edge : 0;
+    h = mix(h ^ (static_cast<uint64_t>(edge) << 8 | static_cast<unsigned char>(plan->delimited.items[last.delimited].byte)));
+  }
+  return h | 1;  // 0 marks an empty slot
+}
+
+bool is_dead(const emphasis_plan *plan, uint64_t state) {
+  uint64_t mask = static_cast<uint64_t>(plan->dead_slots - 1);
+  for (uint64_t i = state & mask; plan->dead.items[i] != 0; i = (i + 1) & mask) {
+    if (plan->dead.items[i] == state) return true;
+  }
+  return false;
+}
+
+void insert_dead(emphasis_plan *plan, uint64_t state) {
+  uint64_t mask = static_cast<uint64_t>(plan->dead_slots - 1);
+  uint64_t i = state & mask;
+  while (plan->dead.items[i] != 0 && plan->dead.items[i] != state) i = (i + 1) & mask;
+  if (plan->dead.items[i] == 0) plan->dead_count++;
+  plan->dead.items[i] = state;
+}
+
+void clear_dead(emphasis_plan *plan, int32_t slots) {
+  reserve_array(plan->allocator, &plan->dead.items, &plan->dead.capacity, slots);
+  std::fill(plan->dead.items, plan->dead.items + slots, 0);
+  plan->dead_slots = slots;
+  plan->dead_count = 0;
+}
+
+// Records a dead state, keeping the table at most half full until it
+// reaches its limit.
+void add_dead(emphasis_plan *plan, uint64_t state) {
+  if (2 * (plan->dead_count + 1) > plan->dead_slots && plan->dead_slots < plan->dead_limit) {
+    int32_t old_slots = plan->dead_slots;
+    std::swap(plan->dead, plan->spare);
+    clear_dead(plan, 2 * old_slots);
+    for (int32_t i = 0; i < old_slots; i++) {
+      if (plan->spare.items[i] != 0) insert_dead(plan, plan->spare.items[i]);
+    }
+    plan->budget -= old_slots;
+  }
+  if (2 * (plan->dead_count + 1) > plan->dead_slots) {
+    plan->dead.items[state & static_cast<uint64_t>(plan->dead_slots - 1)] = state;
+  } else {
+    insert_dead(plan, state);
+  }
 }
 
 // Depth-first search over the candidates of the scope's boundaries, with
-// an explicit stack of choices. Where every candidate at a boundary fails,
-// it backs up to the latest boundary that the failures depend on (the
-// boundaries in between, such as nodes opened and closed within, cannot
-// help), carrying the other dependencies along.
+// an explicit stack of choices: where every candidate at a boundary fails,
+// the state before it is dead, and the search backs up to the boundary
+// before. A candidate that leads to a dead state fails at once, so the
+// search visits each state at most once: a choice made early that only a
+// much later boundary rejects costs the states in between, not every
+// combination of the choices in between.
 bool search(emphasis_plan *plan, const scope_record &scope) {
   int32_t count = plan->boundaries.count;
   orvel_mem_allocator *allocator = plan->allocator;
   reserve_array(allocator, &plan->choices.items, &plan->choices.capacity, count);
   reserve_array(allocator, &plan->undo_marks.items, &plan->undo_marks.capacity, count);
   reserve_array(allocator, &plan->stack_marks.items, &plan->stack_marks.capacity, count);
-  int32_t old_levels = plan->conflicts.capacity;
-  reserve_array(allocator, &plan->conflicts.items, &plan->conflicts.capacity, count);
-  for (int32_t i = old_levels; i < plan->conflicts.capacity; i++) plan->conflicts.items[i] = {};
+  reserve_array(allocator, &plan->states.items, &plan->states.capacity, count);
+  // The table of dead states starts small and may grow linearly in the
+  // runs.
+  plan->dead_limit = 1 << 16;
+  while (plan->dead_limit < 4 * plan->events.count && plan->dead_limit < (1 << 22)) plan->dead_limit *= 2;
+  clear_dead(plan, 64);
   plan->stack.count = 0;
   plan->undo.count = 0;
+  plan->first_changed = 0;
   // The first search, whose preferred bytes fit most trees, may look
   // further than the other two.
   int64_t per_event = plan->search_round == 0 ? 1024 : 48;
   plan->budget = 2048 + per_event * static_cast<int64_t>(plan->events.count);
   int32_t b = 0;
   plan->choices.items[0] = 0;
-  plan->conflicts.items[0].count = 0;
+  plan->states.items[0] = state_before(plan, 0);
   while (b < count) {
     if (plan->budget < 0) return false;
     const boundary &bd = plan->boundaries.items[b];
     if (plan->choices.items[b] >= candidate_count(plan, bd)) {
-      if (plan->conflicts.items[b].count == 0) return false;
-      b = jump_back(plan, b);
+      add_dead(plan, plan->states.items[b]);
+      if (b == 0) return false;
+      b--;
       undo_to(plan, b);
       plan->choices.items[b]++;
       continue;
@@ -808,17 +839,17 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
     plan->budget--;
     plan->undo_marks.items[b] = plan->undo.count;
     plan->stack_marks.items[b] = plan->stack.count;
-    plan->current = b;
-    plan->lowest_read = plan->stack.count;
     choose(plan, scope, b, plan->choices.items[b]);
-    if (replay_boundary(plan, scope, b)) {
-      if (++b < count) {
-        plan->choices.items[b] = 0;
-        plan->conflicts.items[b].count = 0;
-      }
+    bool written = replay_boundary(plan, scope, b);
+    if (written && b + 1 < count) {
+      uint64_t state = state_before(plan, b + 1);
+      written = !is_dead(plan, state);
+      plan->states.items[b + 1] = state;
+    }
+    if (written) {
+      if (++b < count) plan->choices.items[b] = 0;
     } else {
       undo_to(plan, b);
-      note_conflict(plan, b);
       plan->choices.items[b]++;
     }
   }
@@ -899,11 +930,10 @@ void free_emphasis_plan(emphasis_plan *plan) {
   release(allocator, &plan->choices);
   release(allocator, &plan->undo_marks);
   release(allocator, &plan->stack_marks);
-  for (int32_t i = 0; i < plan->conflicts.capacity; i++) release(allocator, &plan->conflicts.items[i]);
-  release(allocator, &plan->conflicts);
-  release(allocator, &plan->culprits);
-  release(allocator, &plan->merged);
-  release(allocator, &plan->joinable);
+  release(allocator, &plan->stack_hashes);
+  release(allocator, &plan->states);
+  release(allocator, &plan->dead);
+  release(allocator, &plan->spare);
   allocator->release(plan);
 }
 
