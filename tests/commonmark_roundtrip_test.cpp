@@ -193,6 +193,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // An empty item whose marker must move right past the HTML block
       // after its list: the item before moves its own marker further.
       "-  +\n\t\t+\n\t\t+\n\t\t<q>",
+      "-  +\n\t\t-\n\t\t+\n\t\t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

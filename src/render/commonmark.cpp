@@ -236,16 +236,29 @@ int32_t wanted_blank_indent(const orvel_node *item, int32_t column, int32_t widt
   return indent;
 }
 
+// The item written after item at the same column: its next sibling, or
+// the first item of a list right after its own inside the same container.
+// A top-level list after may not be parsed yet when the document is
+// streamed, so none is looked at.
+const orvel_node *following_item(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (item->next || !list || !list->next || list->next->type != ORVEL_NODE_LIST || !list->parent ||
+      list->parent->type == ORVEL_NODE_DOCUMENT) {
+    return item->next;
+  }
+  return list->next->first_child;
+}
+
 // The spaces the item after item wants before its marker, raised so that
 // the markers of the items after it stay out of its content in turn (a
 // need fades by a column or more per item, so three items settle it); the
 // content of item must lie past them. An item that no shift helps writes
-// its marker at the margin. Only items of the same list are looked at: the
-// list after may not be parsed yet when the document is streamed.
+// its marker at the margin.
 int32_t next_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
   const orvel_node *items[3];
   int32_t count = 0;
-  for (const orvel_node *next = item->next; next && count < 3 && starts_blank(state, next); next = next->next) {
+  for (const orvel_node *next = following_item(item); next && count < 3 && starts_blank(state, next);
+       next = following_item(next)) {
     items[count++] = next;
   }
   int32_t need = 0;
