@@ -136,6 +136,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[a`b]:b` d`](x) e f g",
       "<http://x>y <a@b.c> [http://x](http://x \"t\")",
       "[](t \"\") ![a](b '') [http://x](http://x \"\")",
+      // A title ending in a backslash: a quote after the link must not
+      // read as the title's end.
+      "[](; '\\')\"",
+      "[a](b \"c\\\\\") d&quot;",
       "a\tb\t\n\tc",
       "a&#9;\n&#32;b",
       "- a\n- b\n\n<!-- -->\n\n- c",

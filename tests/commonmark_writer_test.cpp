@@ -158,7 +158,7 @@ TEST(CommonMarkWriter, Links) {
       {ORVEL_NODE_LINK, "abc:def", nullptr, "abc:def", "<abc:def>\n"},
       {ORVEL_NODE_LINK, "mailto:a@b.c", nullptr, "a@b.c", "<a@b.c>\n"},
       {ORVEL_NODE_LINK, "abc:def", "t", "abc:def", "[abc:def](abc:def \"t\")\n"},
-      {ORVEL_NODE_LINK, "a b)(<`\\", "\"<x>`\\", "t", "[t](a%20b\\)\\(\\<\\`\\\\ \"\\\"\\<x\\>\\`\\\\\")\n"},
+      {ORVEL_NODE_LINK, "a b)(<`\\", "\"<x>`\\", "t", "[t](a%20b\\)\\(\\<\\`\\\\ \"\\\"\\<x\\>\\`&#92;\")\n"},
       {ORVEL_NODE_IMAGE, "abc:def", nullptr, "abc:def", "![abc:def](abc:def)\n"},
       {ORVEL_NODE_LINK, "", nullptr, "x", "[x]()\n"},
       // Text that would not read back as the same autolink is bracketed.

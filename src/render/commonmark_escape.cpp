@@ -88,6 +88,10 @@ void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, in
     // A reference, not a backslash escape: it reads back as "&" whichever
     // of references and escapes a reader resolves first.
     write_raw(renderer, "&amp;");
+  } else if (mode == ESCAPE_TITLE && c == '\\') {
+    // A backslash before the closing quote would let a later quote end
+    // the title instead.
+    write_raw(renderer, "&#92;");
   } else if (mode == ESCAPE_URL && (c <= 32 || c == 0x7F)) {
     snprintf(scratch, sizeof scratch, "%%%02X", static_cast<unsigned>(c));
     write_raw(renderer, scratch);
