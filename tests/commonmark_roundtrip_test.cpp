@@ -106,6 +106,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // between that lead to the same state of the pairing.
       "**8*__ab_*<*_b_*sc8*__*8*_ab_*<*_b_*8*__*8*__",
       "*8*__b_*8*_9b_*8*__*6\n__a<**a\n*8*ac*_\n(*__",
+      // A text of only "*" between runs that close and runs that open,
+      // written as one run with them; and one before a hard break, which
+      // is written as spaces so that its bytes cannot open.
+      "**i*_*_******_**",
+      "**a*_-_**  \n**b*_-_**",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

@@ -50,17 +50,20 @@ void release(orvel_mem_allocator *allocator, buffer<T> *array) {
 struct delimited_info {
   const orvel_node *node;
   int32_t parent;  // the delimited node around it, -1 for none
-  int32_t open_boundary;  // where it opens, in its scope
   uint8_t after_close;  // class of what follows its closing run
   char byte;
 };
 
 // How an end character of a text is written next to a run: as it is, as a
 // reference, or (a run of "*" or "_" of the run's byte) unescaped, joining
-// the run as bytes that stay unmatched and read back as text.
+// the run as bytes that stay unmatched and read back as text. A text that
+// is only such a run, between runs that close before it and runs that open
+// after it, may join both (bridged, on its left edge): one run then closes,
+// keeps its middle bytes as text, and opens.
 const uint8_t EDGE_PLAIN = 0;
 const uint8_t EDGE_REFERENCE = 1;
 const uint8_t EDGE_JOINED = 2;
+const uint8_t EDGE_BRIDGED = 3;
 
 // An inline between runs, as the runs see it.
 struct atom {
@@ -184,6 +187,7 @@ struct emphasis_plan {
   int32_t dead_slots;
   int32_t dead_count;
   int32_t dead_limit;
+  bool rounds_differ;  // the searches of the scope try different candidates
   // Which search: the first two differ in the preferred byte inside
   // emphasis, the third tries single runs first.
   int32_t search_round;
@@ -324,7 +328,7 @@ void enter(emphasis_plan *plan, const orvel_node *node, const orvel_node *root) 
         int32_t around = plan->open_delimited.items[plan->open_delimited.count - 1];
         if (plan->delimited.items[around].node == node->parent) parent = around;
       }
-      int32_t index = append(plan->allocator, &plan->delimited, delimited_info{node, parent, 0, CLASS_SPACE, '*'});
+      int32_t index = append(plan->allocator, &plan->delimited, delimited_info{node, parent, CLASS_SPACE, '*'});
       append(plan->allocator, &plan->open_delimited, index);
       append(plan->allocator, &plan->items, item{plan->scope_stack.items[plan->scope_stack.count - 1], index, ITEM_OPEN});
       break;
@@ -421,7 +425,7 @@ void sort_by_scope(emphasis_plan *plan) {
   }
 }
 
-const int32_t max_edge_options = 9;
+const int32_t max_edge_options = 12;
 int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options);
 
 // Builds the boundaries and events of one scope.
@@ -449,7 +453,6 @@ void collect_boundaries(emphasis_plan *plan, const scope_record &scope) {
       open = &plan->boundaries.items[b];
     }
     bool close = it.kind == ITEM_CLOSE;
-    if (!close) plan->delimited.items[it.index].open_boundary = plan->boundaries.count - 1;
     uint8_t width = plan->delimited.items[it.index].node->type == ORVEL_NODE_STRONG ? 2 : 1;
     append(plan->allocator, &plan->events, event{it.index, close, width});
     // Appending may move the boundaries' storage: find the open one again.
@@ -477,21 +480,26 @@ uint8_t right_class(const atom &a) {
   return is_reference(a.right_edge) || (a.single && is_reference(a.left_edge)) ? CLASS_PUNCT : a.right;
 }
 
-// Edge choices at a boundary, as previous * 3 + next: plain ends first,
-// then joined runs, then references; only those that the characters allow.
+// Edge choices at a boundary, as previous * 4 + next: plain ends first,
+// then joined runs, then references, then bridged texts; only those that
+// the characters allow.
 int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options) {
   const atom *after = bd.after >= 0 ? &plan->atoms.items[bd.after] : nullptr;
   const atom *before = bd.before >= 0 ? &plan->atoms.items[bd.before] : nullptr;
-  bool next[3] = {true, after && after->left_free, after && after->head_count > 0 && bd.event_count > bd.open_count};
-  // A one-character inline after other runs was settled there.
+  bool closes = bd.event_count > bd.open_count;
+  bool next[4] = {true, after && after->left_free, after && after->head_count > 0 && closes,
+                  after && after->head_is_whole && after->before_boundary && bd.open_count == 0};
+  // A one-character inline after other runs was settled there, and so was
+  // a bridged text.
   bool settled = before && before->single && before->after_boundary;
-  bool previous[3] = {true, before && before->right_free && !settled,
+  bool bridged = before && before->left_edge == EDGE_BRIDGED;
+  bool previous[3] = {!bridged, before && before->right_free && !settled && !bridged,
                       before && before->tail_count > 0 && bd.open_count > 0};
   static const uint8_t order[max_edge_options][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0},
-                                                     {1, 1}, {2, 1}, {1, 2}};
+                                                     {1, 1}, {2, 1}, {1, 2}, {0, 3}, {2, 3}, {1, 3}};
   int32_t count = 0;
   for (const auto &pair : order) {
-    if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * 3 + pair[1];
+    if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * 4 + pair[1];
   }
   return count;
 }
@@ -537,13 +545,13 @@ void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t c
   int32_t pattern = choice % patterns;
   if (bd.after >= 0) {
     atom &after = plan->atoms.items[bd.after];
-    after.left_edge = static_cast<uint8_t>(edges % 3);
+    after.left_edge = static_cast<uint8_t>(edges % 4);
     after.right_edge = EDGE_PLAIN;
   }
   uint8_t before_class = scope.start_class;
   if (bd.before >= 0) {
     atom &before = plan->atoms.items[bd.before];
-    before.right_edge = static_cast<uint8_t>(edges / 3);
+    before.right_edge = static_cast<uint8_t>(edges / 4);
     before_class = before.right;
   }
   int32_t k = 0;
@@ -638,10 +646,24 @@ bool replay_run(emphasis_plan *plan, int32_t first, int32_t end, uint8_t before,
   return true;
 }
 
+// Where the last run of a boundary starts.
+int32_t last_run(const emphasis_plan *plan, const boundary &bd) {
+  const event *events = plan->events.items;
+  int32_t start = bd.first_event + bd.event_count - 1;
+  char byte = plan->delimited.items[events[start].delimited].byte;
+  while (start > bd.first_event && plan->delimited.items[events[start - 1].delimited].byte == byte) start--;
+  return start;
+}
+
+// The class of what stands before the first run of a boundary.
+uint8_t class_before(const emphasis_plan *plan, const scope_record &scope, const boundary &bd) {
+  return bd.before >= 0 ? right_class(plan->atoms.items[bd.before]) : scope.start_class;
+}
+
 // Replays the runs of boundary b with the bytes and references chosen.
 bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) {
   const boundary &bd = plan->boundaries.items[b];
-  uint8_t before = bd.before >= 0 ? right_class(plan->atoms.items[bd.before]) : scope.start_class;
+  uint8_t before = class_before(plan, scope, bd);
   uint8_t after = bd.after >= 0 ? left_class(plan->atoms.items[bd.after]) : scope.end_class;
   const event *events = plan->events.items;
   int32_t end = bd.first_event + bd.event_count;
@@ -650,6 +672,9 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
   // after at the end of the last, which must only close.
   int32_t literal_before = 0;
   int32_t literal_after = 0;
+  // A bridged text before: the first run starts with the last run of the
+  // boundary before, which closes, and the text.
+  int32_t run = bd.first_event;
   if (bd.before >= 0 && plan->atoms.items[bd.before].right_edge == EDGE_JOINED) {
     const atom &a = plan->atoms.items[bd.before];
     if (plan->delimited.items[events[bd.first_event].delimited].byte != a.tail_byte || events[bd.first_event].close) {
@@ -657,15 +682,28 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
     }
     literal_before = a.tail_count;
     before = a.tail_after_first && a.left_edge == EDGE_REFERENCE ? CLASS_PUNCT : a.before_tail;
-    // A text that is only the run stands after other runs, which must not
-    // be of its byte, or after another inline, or at the start.
-    if (a.tail_is_whole && a.after_boundary) {
+    if (a.left_edge == EDGE_BRIDGED) {
+      const boundary &previous = plan->boundaries.items[b - 1];
+      run = last_run(plan, previous);
+      before = run == previous.first_event ? class_before(plan, scope, previous) : CLASS_PUNCT;
+    } else if (a.tail_is_whole && a.after_boundary) {
+      // A text that is only the run stands after other runs, which must not
+      // be of its byte, or after another inline, or at the start.
       const boundary &previous = plan->boundaries.items[b - 1];
       const event &last = events[previous.first_event + previous.event_count - 1];
       if (plan->delimited.items[last.delimited].byte == a.tail_byte) return false;
     } else if (a.tail_is_whole) {
       before = a.previous >= 0 ? right_class(plan->atoms.items[a.previous]) : scope.start_class;
     }
+  }
+  // A bridged text after: the last run, which must close only, is written
+  // with the first run of the next boundary.
+  int32_t end_replayed = end;
+  if (bd.after >= 0 && plan->atoms.items[bd.after].left_edge == EDGE_BRIDGED) {
+    end_replayed = last_run(plan, bd);
+    char byte = plan->delimited.items[events[end_replayed].delimited].byte;
+    bool literal_start = end_replayed == bd.first_event && literal_before > 0;
+    if (byte != plan->atoms.items[bd.after].head_byte || literal_start) return false;
   }
   if (bd.after >= 0 && plan->atoms.items[bd.after].left_edge == EDGE_JOINED) {
     const atom &a = plan->atoms.items[bd.after];
@@ -687,13 +725,13 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
       return false;
     }
   }
-  int32_t run = bd.first_event;
-  while (run < end) {
+  const int32_t first_run = run;
+  while (run < end_replayed) {
     char byte = plan->delimited.items[events[run].delimited].byte;
-    int32_t run_end = run + 1;
+    int32_t run_end = std::max(run + 1, bd.first_event);
     while (run_end < end && plan->delimited.items[events[run_end].delimited].byte == byte) run_end++;
     // Runs side by side see each other as punctuation.
-    bool first = run == bd.first_event;
+    bool first = run == first_run;
     bool last = run_end == end;
     if (!replay_run(plan, run, run_end, first ? before : CLASS_PUNCT, last ? after : CLASS_PUNCT,
                     first ? literal_before : 0, last ? literal_after : 0)) {
@@ -744,7 +782,7 @@ uint64_t state_before(emphasis_plan *plan, int32_t b) {
   }
   plan->first_changed = count;
   uint64_t h = mix((count > 0 ? plan->stack_hashes.items[count - 1] : 0) ^ static_cast<uint32_t>(count));
-  h = mix(h ^ static_cast<uint32_t>(b));
+  h = mix(h ^ static_cast<uint32_t>(b) ^ (plan->rounds_differ ? static_cast<uint64_t>(plan->search_round) << 32 : 0));
   if (b > 0) {
     const boundary &previous = plan->boundaries.items[b - 1];
     const event &last = plan->events.items[previous.first_event + previous.event_count - 1];
@@ -810,11 +848,6 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
   reserve_array(allocator, &plan->undo_marks.items, &plan->undo_marks.capacity, count);
   reserve_array(allocator, &plan->stack_marks.items, &plan->stack_marks.capacity, count);
   reserve_array(allocator, &plan->states.items, &plan->states.capacity, count);
-  // The table of dead states starts small and may grow linearly in the
-  // runs.
-  plan->dead_limit = 1 << 16;
-  while (plan->dead_limit < 4 * plan->events.count && plan->dead_limit < (1 << 22)) plan->dead_limit *= 2;
-  clear_dead(plan, 64);
   plan->stack.count = 0;
   plan->undo.count = 0;
   plan->first_changed = 0;
@@ -867,7 +900,7 @@ void choose_unchecked(emphasis_plan *plan, const scope_record &scope) {
     bool closes = bd.event_count > bd.open_count;
     bool next = opens && bd.after >= 0 && plan->atoms.items[bd.after].left == CLASS_SPACE;
     bool previous = closes && bd.before >= 0 && plan->atoms.items[bd.before].right == CLASS_SPACE;
-    int32_t wanted = (previous ? 3 : 0) + (next ? 1 : 0);
+    int32_t wanted = (previous ? 4 : 0) + (next ? 1 : 0);
     int32_t option = 0;
     for (int32_t i = 0; i < count; i++) {
       if (options[i] == wanted) option = i;
@@ -895,7 +928,16 @@ bool hard_break_as_spaces(const orvel_node *node) {
   const orvel_node *previous = node->previous;
   // Empty text writes nothing.
   while (previous && previous->type == ORVEL_NODE_TEXT && previous->literal_length == 0) previous = previous->previous;
-  return previous && (previous->type == ORVEL_NODE_EMPH || previous->type == ORVEL_NODE_STRONG);
+  if (!previous) return false;
+  if (previous->type == ORVEL_NODE_EMPH || previous->type == ORVEL_NODE_STRONG) return true;
+  if (previous->type != ORVEL_NODE_TEXT) return false;
+  // A text of only "*" or "_" may join the closing run before it.
+  const unsigned char *bytes = previous->literal;
+  if (bytes[0] != '*' && bytes[0] != '_') return false;
+  for (int32_t i = 1; i < previous->literal_length; i++) {
+    if (bytes[i] != bytes[0]) return false;
+  }
+  return true;
 }
 
 bool is_space_before_line_end(const orvel_node *text, int32_t last) {
@@ -947,6 +989,18 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     const scope_record scope = plan->scopes.items[s];
     collect_boundaries(plan, scope);
     if (plan->boundaries.count == 0) continue;
+    // The three searches try the same candidates in different orders, so
+    // a state dead in one is dead in the next, unless the candidates past
+    // the exhaustive patterns follow the preferred bytes of the search.
+    // The table of dead states starts small and may grow linearly in the
+    // runs.
+    plan->dead_limit = 1 << 16;
+    while (plan->dead_limit < 4 * plan->events.count && plan->dead_limit < (1 << 22)) plan->dead_limit *= 2;
+    clear_dead(plan, 64);
+    plan->rounds_differ = false;
+    for (int32_t b = 0; b < plan->boundaries.count; b++) {
+      if (plan->boundaries.items[b].open_count > max_exhaustive_openers) plan->rounds_differ = true;
+    }
     bool found = false;
     for (plan->search_round = 0; plan->search_round < 3 && !found; plan->search_round++) found = search(plan, scope);
     if (!found) {
@@ -958,7 +1012,7 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     const atom &a = plan->atoms.items[i];
     if (a.text < 0 || (a.left_edge == EDGE_PLAIN && a.right_edge == EDGE_PLAIN)) continue;
     uint8_t references = 0;
-    if (a.left_edge == EDGE_JOINED) references |= JOINED_FIRST;
+    if (a.left_edge == EDGE_JOINED || a.left_edge == EDGE_BRIDGED) references |= JOINED_FIRST;
     if (a.right_edge == EDGE_JOINED) references |= JOINED_LAST;
     if (is_reference(a.left_edge) || (a.single && is_reference(a.right_edge))) references |= REFERENCE_FIRST;
     if (!a.single && is_reference(a.right_edge)) references |= REFERENCE_LAST;

@@ -53,7 +53,9 @@ uint8_t planned_references(emphasis_plan *plan, const orvel_node *text);
 // Whether a hard line break (or a soft one written as hard) is written as
 // two spaces before the line end instead of a backslash: right after a
 // closing delimiter run, which a backslash (punctuation) would let open as
-// well as close, and then pair differently under the rule of three.
+// well as close, and then pair differently under the rule of three; or
+// after a text of only "*" or "_", which may join such a run, and whose
+// bytes would then stay open and pair with a later run.
 bool hard_break_as_spaces(const orvel_node *node);
 
 // Whether the last character of a text node, last, is a space or tab that
