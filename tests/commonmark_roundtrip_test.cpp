@@ -186,9 +186,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // marker moves right instead of taking more spaces after it.
       "-\n   +\n\t\t<q>\n\t<q>",
       "-  +\n\t \t<q>",
-      // The same where the marker cannot move far enough (the content of
-      // the item or list before would take it in): an unused definition
-      // after the marker lets the spaces after it set the content column.
+      // The same where the content of the item before would take the moved
+      // marker in: that item's content moves right too, or, past a list
+      // already written, an unused definition after the marker lets the
+      // spaces after it set the content column.
       "+\tx\n   +\n\t   \t<q>",
       " +\n  +\n   +\n\t   \t<q>",
       "-\t>\n   +\n\t   \t<q>",
