@@ -199,6 +199,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // An item whose first line holds only its marker because the list it
       // begins with moves its first marker down.
       "-  +\n\t\t+\n\t \t<q>",
+      // An empty item whose marker must move right past the HTML block
+      // after its list: the item before moves its own marker further.
+      "-  +\n\t\t+\n\t\t+\n\t\t<q>",
+      "-  +\n\t\t-\n\t\t+\n\t\t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",
@@ -206,6 +210,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // a line end after the span would end a definition.
       "[ab`d]:` c](a)\ncd`](a)",
       "[x<a title=']:'> y z](b)",
+      "[<hp:b]:b> @](a))",
       // The same unwrapped, with the line ending right after the span.
       "[a`` ]:b ``\nx](y)",
   };

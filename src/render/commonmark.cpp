@@ -223,65 +223,97 @@ int32_t marker_indent_limit(const commonmark_state *state, const orvel_node *ite
   return 4;
 }
 
-// The spaces before the marker of an item that starts blank and is followed
-// by an indented HTML block, or begins with one whose leading tab would
-// reach four columns: its content column is its marker's width past where
-// the marker starts, whatever spaces follow, so the marker itself moves
-// right (on a line of its own) until the block after no longer reaches it
-// and the tab of the block inside fits. -1 where that takes four spaces or
-// reaches the content of the item before.
-int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width,
-                          bool blank_first_line) {
-  if (!blank_first_line) return 0;
+// The spaces an item that starts blank wants before its marker, at least
+// at_least: its content column is its marker's width past where the marker
+// starts, whatever spaces follow, so the marker itself moves right (on a
+// line of its own) until the block after its list no longer reaches its
+// content and the tabs of the blocks inside fit. 4 where no shift helps.
+int32_t wanted_blank_indent(const orvel_node *item, int32_t column, int32_t width, int32_t at_least) {
   int32_t indent = indent_of_html_after(item, column) - width + 1;
+  if (indent < at_least) indent = at_least;
   if (indent < 0) indent = 0;
   while (indent < 4 && !html_children_fit(item, column + indent + width)) indent++;
-  if (indent == 0) return 0;
-  return indent < marker_indent_limit(state, item) ? indent : -1;
+  return indent;
 }
 
-// The width of item's marker and the spaces after it, from width (one
-// space): an HTML block of the item keeps its leading tabs, which would
-// reach four columns (and make code) where its column is a multiple of
-// four away from the one it was read at; up to three more spaces move the
-// item's content column past that. Not when the item's first line holds
-// only its marker (blank_first_line): its content starts on the next line,
-// where the spaces after the marker count for nothing.
-int32_t width_for_html_children(const orvel_node *item, int32_t column, int32_t width, bool blank_first_line) {
-  if (blank_first_line) return width;
-  for (int32_t extra = 0; extra < 4; extra++) {
-    if (html_children_fit(item, column + width + extra)) return width + extra;
+// The item written after item at the same column: its next sibling, or
+// the first item of a list right after its own inside the same container.
+// A top-level list after may not be parsed yet when the document is
+// streamed, so none is looked at.
+const orvel_node *following_item(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (item->next || !list || !list->next || list->next->type != ORVEL_NODE_LIST || !list->parent ||
+      list->parent->type == ORVEL_NODE_DOCUMENT) {
+    return item->next;
   }
-  return width;
+  return list->next->first_child;
 }
 
-// Formats the marker of item into scratch and returns its width: the
-// marker, then one space, or more where a following HTML block is indented.
-int32_t format_item_marker(commonmark_state *state, orvel_node *item, int32_t column, bool blank_first_line,
-                           char (&scratch)[24], int64_t *number) {
+// The spaces the item after item wants before its marker, raised so that
+// the markers of the items after it stay out of its content in turn (a
+// need fades by a column or more per item, so three items settle it); the
+// content of item must lie past them. An item that no shift helps writes
+// its marker at the margin.
+int32_t next_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
+  const orvel_node *items[3];
+  int32_t count = 0;
+  for (const orvel_node *next = following_item(item); next && count < 3 && starts_blank(state, next);
+       next = following_item(next)) {
+    items[count++] = next;
+  }
+  int32_t need = 0;
+  for (int32_t k = count - 1; k >= 0; k--) {
+    need = wanted_blank_indent(items[k], column, width, need - width + 1);
+    if (need > 3) need = 0;
+  }
+  return need;
+}
+
+// The spaces before the marker of an item that starts blank (see
+// wanted_blank_indent), at least at_least; -1 where that takes four spaces
+// or reaches the content of the item before.
+int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width,
+                          int32_t at_least) {
+  int32_t indent = wanted_blank_indent(item, column, width, at_least);
+  if (indent == 0) return 0;
+  return indent < 4 && indent < marker_indent_limit(state, item) ? indent : -1;
+}
+
+// The width of item's marker and the spaces after it when its content
+// starts on the marker's line, from width (one space) and at least
+// min_width: an HTML block of the item keeps its leading tabs, which would
+// reach four columns (and make code) where its column is a multiple of
+// four away from the one it was read at, and the HTML block after its list
+// must not reach its content. Up to three more spaces move the content
+// column past that.
+int32_t content_width(const orvel_node *item, int32_t column, int32_t width, int32_t min_width) {
+  int32_t least = indent_of_html_after(item, column) + 1;
+  if (least < min_width) least = min_width;
+  if (least < width) least = width;
+  if (least > width + 3) least = width + 3;
+  for (int32_t padded = least; padded <= width + 3; padded++) {
+    if (html_children_fit(item, column + padded)) return padded;
+  }
+  return least;
+}
+
+// Formats the marker of item into scratch, followed by one space, and
+// returns its width.
+int32_t format_item_marker(commonmark_state *state, orvel_node *item, char (&scratch)[24], int64_t *number) {
   *number = 0;
   char marker = state->list_count > 0 ? state->list_markers[state->list_count - 1] : '-';
-  int32_t width;
   if (orvel_node_get_list_type(item->parent) != ORVEL_LIST_ORDERED) {
     scratch[0] = marker;
     scratch[1] = ' ';
-    width = 2;
-  } else {
-    *number = item_number(state, item);
-    // A marker has at most nine digits; past that, repeat the largest one,
-    // as only the first item's number is read back anyway.
-    // Numbers are never negative (list starts are not).
-    unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
-    width = snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
+    scratch[2] = 0;
+    return 2;
   }
-  for (int32_t padded = width_for_html_children(item, column, width, blank_first_line); width < padded;) {
-    scratch[width++] = ' ';
-  }
-  // Spaces after the marker of an item that starts blank set no content
-  // column.
-  while (!blank_first_line && width <= indent_of_html_after(item, column)) scratch[width++] = ' ';
-  scratch[width] = 0;
-  return width;
+  *number = item_number(state, item);
+  // A marker has at most nine digits; past that, repeat the largest one,
+  // as only the first item's number is read back anyway.
+  // Numbers are never negative (list starts are not).
+  unsigned shown = static_cast<unsigned>(*number > 999999999 ? 999999999 : *number);
+  return snprintf(scratch, sizeof scratch, "%u%c ", shown, marker);
 }
 
 // An unset string writes "", which still flushes pending line ends.
@@ -427,16 +459,21 @@ const orvel_node *next_in_subtree(const orvel_node *node, const orvel_node *root
 }
 
 // Whether a paragraph begins with a link whose text holds a "]" that is
-// not escaped (in a code span or raw HTML). Written as it is, the first
-// line then starts with what reads as a definition's label and colon, and
-// a line end anywhere after them could complete a link reference
-// definition; such a paragraph is not wrapped.
+// not escaped (in a code span, raw HTML or an autolink). Written as it is,
+// the first line then starts with what reads as a definition's label and
+// colon, and a line end anywhere after them could complete a link
+// reference definition; such a paragraph is not wrapped.
 bool starts_with_label_like_link(const orvel_node *paragraph) {
   const orvel_node *link = first_inline(paragraph);
   if (!link || link->type != ORVEL_NODE_LINK) return false;
   for (const orvel_node *node = link->first_child; node; node = next_in_subtree(node, link)) {
     if ((node->type == ORVEL_NODE_CODE || node->type == ORVEL_NODE_HTML_INLINE) && node->literal &&
         memchr(node->literal, ']', static_cast<size_t>(node->literal_length))) {
+      return true;
+    }
+    // Only an autolink can lie inside a link.
+    if (node->type == ORVEL_NODE_LINK && node->as.link.url &&
+        strchr(reinterpret_cast<const char *>(node->as.link.url), ']')) {
       return true;
     }
   }
@@ -729,15 +766,21 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   int64_t number;
   int32_t column = renderer->line_prefix->length;
   bool blank_first_line = starts_blank(state, node);
-  int32_t width = format_item_marker(state, node, column, blank_first_line, marker, &number);
-  int32_t indent = blank_item_indent(state, node, column, width, blank_first_line);
+  int32_t width = format_item_marker(state, node, marker, &number);
+  int32_t next_indent = next_item_indent(state, node, column, width);
+  int32_t indent = blank_first_line ? blank_item_indent(state, node, column, width, next_indent - width + 1) : 0;
   // An item beginning with an HTML block whose marker cannot move far
   // enough holds an unused definition after its marker instead: the spaces
   // before the definition then set the content column, and a blank line
   // ends the definition's paragraph before the block.
   bool definition_line = indent < 0 && node->first_child;
   if (indent < 0) indent = 0;
-  if (definition_line) width = format_item_marker(state, node, column, false, marker, &number);
+  // Spaces after the marker of an item that starts blank set no content
+  // column.
+  if (!blank_first_line || definition_line) {
+    for (int32_t padded = content_width(node, column, width, next_indent + 1); width < padded;) marker[width++] = ' ';
+    marker[width] = 0;
+  }
   if (indent > 0) {
     end_marker_line(renderer);
     write_repeated(renderer, ' ', indent);
