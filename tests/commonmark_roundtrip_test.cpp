@@ -111,6 +111,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // is written as spaces so that its bytes cannot open.
       "**i*_*_******_**",
       "**a*_-_**  \n**b*_-_**",
+      // Literal "**" after a closing run, of which only the first byte
+      // may join it: the escaped one after lets the run close.
+      "**a*_-_**\\*y",
+      "__a_*-*__\\_b",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

@@ -698,11 +698,13 @@ void render_text(orvel_renderer *renderer, commonmark_state *state, const orvel_
   int32_t joined_tail = 0;
   if (references & JOINED_LAST) {
     while (joined_tail < length && text[length - 1 - joined_tail] == text[length - 1]) joined_tail++;
+    if (joined_last_count(references) > 0) joined_tail = joined_last_count(references);
     length -= joined_tail;
   }
   if (references & JOINED_FIRST) {
     int32_t head = 0;
     while (head < length && text[head] == text[0]) head++;
+    if (joined_first_count(references) > 0) head = joined_first_count(references);
     write_text(renderer, text, head, false, ESCAPE_RAW);
     text += head;
     length -= head;

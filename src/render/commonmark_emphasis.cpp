@@ -59,11 +59,15 @@ struct delimited_info {
 // the run as bytes that stay unmatched and read back as text. A text that
 // is only such a run, between runs that close before it and runs that open
 // after it, may join both (bridged, on its left edge): one run then closes,
-// keeps its middle bytes as text, and opens.
+// keeps its middle bytes as text, and opens. Part of a longer run may join
+// (one to three bytes, EDGE_JOINED_PART + count - 1), the rest escaped:
+// the run then stands next to punctuation.
 const uint8_t EDGE_PLAIN = 0;
 const uint8_t EDGE_REFERENCE = 1;
 const uint8_t EDGE_JOINED = 2;
 const uint8_t EDGE_BRIDGED = 3;
+const uint8_t EDGE_JOINED_PART = 4;
+const uint8_t EDGE_KINDS = 7;
 
 // An inline between runs, as the runs see it.
 struct atom {
@@ -171,6 +175,10 @@ struct emphasis_plan {
   buffer<opener> stack;
   buffer<undo_record> undo;
   buffer<int32_t> choices;
+  // At each boundary on the path, how many candidates, and its edge
+  // choices (max_edge_options per boundary).
+  buffer<int32_t> candidates;
+  buffer<uint8_t> path_edges;
   buffer<int32_t> undo_marks;
   buffer<int32_t> stack_marks;
   // A hash of the stack up to each opener, valid below the first one
@@ -425,7 +433,7 @@ void sort_by_scope(emphasis_plan *plan) {
   }
 }
 
-const int32_t max_edge_options = 12;
+const int32_t max_edge_options = 42;
 int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options);
 
 // Builds the boundaries and events of one scope.
@@ -473,6 +481,12 @@ void collect_boundaries(emphasis_plan *plan, const scope_record &scope) {
 }
 
 bool is_reference(uint8_t edge) { return edge == EDGE_REFERENCE; }
+bool is_joined_part(uint8_t edge) { return edge >= EDGE_JOINED_PART; }
+bool is_joined(uint8_t edge) { return edge == EDGE_JOINED || is_joined_part(edge); }
+// How many bytes of a run of count join through edge.
+int32_t joined_count(uint8_t edge, int32_t count) {
+  return is_joined_part(edge) ? edge - EDGE_JOINED_PART + 1 : edge == EDGE_JOINED ? count : 0;
+}
 uint8_t left_class(const atom &a) {
   return is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ? CLASS_PUNCT : a.left;
 }
@@ -480,26 +494,38 @@ uint8_t right_class(const atom &a) {
   return is_reference(a.right_edge) || (a.single && is_reference(a.left_edge)) ? CLASS_PUNCT : a.right;
 }
 
-// Edge choices at a boundary, as previous * 4 + next: plain ends first,
-// then joined runs, then references, then bridged texts; only those that
-// the characters allow.
+// Edge choices at a boundary, as previous * EDGE_KINDS + next: plain ends
+// first, then joined runs, then references, then bridged texts and runs
+// joined in part; only those that the characters allow.
 int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options) {
   const atom *after = bd.after >= 0 ? &plan->atoms.items[bd.after] : nullptr;
   const atom *before = bd.before >= 0 ? &plan->atoms.items[bd.before] : nullptr;
   bool closes = bd.event_count > bd.open_count;
-  bool next[4] = {true, after && after->left_free, after && after->head_count > 0 && closes,
-                  after && after->head_is_whole && after->before_boundary && bd.open_count == 0};
+  bool next[EDGE_KINDS] = {true, after && after->left_free, after && after->head_count > 0 && closes,
+                           after && after->head_is_whole && after->before_boundary && bd.open_count == 0};
   // A one-character inline after other runs was settled there, and so was
   // a bridged text.
   bool settled = before && before->single && before->after_boundary;
   bool bridged = before && before->left_edge == EDGE_BRIDGED;
-  bool previous[3] = {!bridged, before && before->right_free && !settled && !bridged,
-                      before && before->tail_count > 0 && bd.open_count > 0};
-  static const uint8_t order[max_edge_options][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0},
-                                                     {1, 1}, {2, 1}, {1, 2}, {0, 3}, {2, 3}, {1, 3}};
+  bool previous[EDGE_KINDS] = {!bridged, before && before->right_free && !settled && !bridged,
+                               before && before->tail_count > 0 && bd.open_count > 0};
+  for (int32_t k = 1; k <= 3; k++) {
+    next[EDGE_JOINED_PART + k - 1] = next[EDGE_JOINED] && k < after->head_count;
+    previous[EDGE_JOINED_PART + k - 1] = previous[EDGE_JOINED] && !bridged && k < before->tail_count;
+  }
+  static const uint8_t order[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0}, {1, 1}, {2, 1}, {1, 2},
+                                     {0, 3}, {2, 3}, {1, 3}};
   int32_t count = 0;
   for (const auto &pair : order) {
-    if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * 4 + pair[1];
+    if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * EDGE_KINDS + pair[1];
+  }
+  // Runs joined in part, with any other choice on the other side.
+  for (int32_t p = 0; p < EDGE_KINDS; p++) {
+    for (int32_t n = 0; n < EDGE_KINDS; n++) {
+      if ((p >= EDGE_JOINED_PART || n >= EDGE_JOINED_PART) && previous[p] && next[n]) {
+        options[count++] = p * EDGE_KINDS + n;
+      }
+    }
   }
   return count;
 }
@@ -513,9 +539,16 @@ int32_t pattern_options(const emphasis_plan *plan, const boundary &bd) {
   return (plan->search_round == 2 ? 2 : 0) + (1 << bd.open_count);
 }
 
-int32_t candidate_count(const emphasis_plan *plan, const boundary &bd) {
+// Enters boundary b on the search's path: its candidates, which depend on
+// how the boundary before wrote the inline in between.
+void enter_boundary(emphasis_plan *plan, int32_t b) {
+  const boundary &bd = plan->boundaries.items[b];
   int32_t options[max_edge_options];
-  return edge_options(plan, bd, options) * pattern_options(plan, bd);
+  int32_t count = edge_options(plan, bd, options);
+  uint8_t *edges = plan->path_edges.items + static_cast<size_t>(b) * max_edge_options;
+  for (int32_t i = 0; i < count; i++) edges[i] = static_cast<uint8_t>(options[i]);
+  plan->choices.items[b] = 0;
+  plan->candidates.items[b] = count * pattern_options(plan, bd);
 }
 
 // The byte a node would be written with on its own: the other byte than
@@ -535,23 +568,19 @@ char preferred_byte(const emphasis_plan *plan, const boundary &bd, int32_t e, ui
   return fits ? '_' : '*';
 }
 
-// Sets the bytes and references of candidate choice at boundary b.
-void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t choice) {
+// Sets the references (edges, as previous * 4 + next) and the bytes (the
+// pattern) of a candidate at boundary b.
+void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t edges, int32_t pattern) {
   const boundary &bd = plan->boundaries.items[b];
-  int32_t options[max_edge_options];
-  edge_options(plan, bd, options);
-  int32_t patterns = pattern_options(plan, bd);
-  int32_t edges = options[choice / patterns];
-  int32_t pattern = choice % patterns;
   if (bd.after >= 0) {
     atom &after = plan->atoms.items[bd.after];
-    after.left_edge = static_cast<uint8_t>(edges % 4);
+    after.left_edge = static_cast<uint8_t>(edges % EDGE_KINDS);
     after.right_edge = EDGE_PLAIN;
   }
   uint8_t before_class = scope.start_class;
   if (bd.before >= 0) {
     atom &before = plan->atoms.items[bd.before];
-    before.right_edge = static_cast<uint8_t>(edges / 4);
+    before.right_edge = static_cast<uint8_t>(edges / EDGE_KINDS);
     before_class = before.right;
   }
   int32_t k = 0;
@@ -675,14 +704,24 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
   // A bridged text before: the first run starts with the last run of the
   // boundary before, which closes, and the text.
   int32_t run = bd.first_event;
-  if (bd.before >= 0 && plan->atoms.items[bd.before].right_edge == EDGE_JOINED) {
+  if (bd.before >= 0 && is_joined(plan->atoms.items[bd.before].right_edge)) {
     const atom &a = plan->atoms.items[bd.before];
     if (plan->delimited.items[events[bd.first_event].delimited].byte != a.tail_byte || events[bd.first_event].close) {
       return false;
     }
     literal_before = a.tail_count;
     before = a.tail_after_first && a.left_edge == EDGE_REFERENCE ? CLASS_PUNCT : a.before_tail;
-    if (a.left_edge == EDGE_BRIDGED) {
+    // A text that is only the run keeps an escaped byte between the parts
+    // joined on either side.
+    if (a.tail_is_whole && is_joined(a.left_edge) && joined_count(a.left_edge, a.head_count) +
+                                                         joined_count(a.right_edge, a.tail_count) >= a.tail_count) {
+      return false;
+    }
+    if (is_joined_part(a.right_edge)) {
+      // The rest of the run is escaped.
+      literal_before = joined_count(a.right_edge, a.tail_count);
+      before = CLASS_PUNCT;
+    } else if (a.left_edge == EDGE_BRIDGED) {
       const boundary &previous = plan->boundaries.items[b - 1];
       run = last_run(plan, previous);
       before = run == previous.first_event ? class_before(plan, scope, previous) : CLASS_PUNCT;
@@ -705,14 +744,17 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
     bool literal_start = end_replayed == bd.first_event && literal_before > 0;
     if (byte != plan->atoms.items[bd.after].head_byte || literal_start) return false;
   }
-  if (bd.after >= 0 && plan->atoms.items[bd.after].left_edge == EDGE_JOINED) {
+  if (bd.after >= 0 && is_joined(plan->atoms.items[bd.after].left_edge)) {
     const atom &a = plan->atoms.items[bd.after];
     if (plan->delimited.items[events[end - 1].delimited].byte != a.head_byte || !events[end - 1].close) return false;
     literal_after = a.head_count;
     after = a.after_head;
-    // A text that is only the run stands before other runs (checked there)
-    // or before another inline, or at the end.
-    if (a.head_is_whole && !a.before_boundary) {
+    if (is_joined_part(a.left_edge)) {
+      literal_after = joined_count(a.left_edge, a.head_count);
+      after = CLASS_PUNCT;
+    } else if (a.head_is_whole && !a.before_boundary) {
+      // A text that is only the run stands before other runs (checked
+      // there) or before another inline, or at the end.
       after = a.next >= 0 ? left_class(plan->atoms.items[a.next]) : scope.end_class;
     }
   }
@@ -845,6 +887,8 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
   int32_t count = plan->boundaries.count;
   orvel_mem_allocator *allocator = plan->allocator;
   reserve_array(allocator, &plan->choices.items, &plan->choices.capacity, count);
+  reserve_array(allocator, &plan->candidates.items, &plan->candidates.capacity, count);
+  reserve_array(allocator, &plan->path_edges.items, &plan->path_edges.capacity, count * max_edge_options);
   reserve_array(allocator, &plan->undo_marks.items, &plan->undo_marks.capacity, count);
   reserve_array(allocator, &plan->stack_marks.items, &plan->stack_marks.capacity, count);
   reserve_array(allocator, &plan->states.items, &plan->states.capacity, count);
@@ -856,12 +900,11 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
   int64_t per_event = plan->search_round == 0 ? 1024 : 48;
   plan->budget = 2048 + per_event * static_cast<int64_t>(plan->events.count);
   int32_t b = 0;
-  plan->choices.items[0] = 0;
+  enter_boundary(plan, 0);
   plan->states.items[0] = state_before(plan, 0);
   while (b < count) {
     if (plan->budget < 0) return false;
-    const boundary &bd = plan->boundaries.items[b];
-    if (plan->choices.items[b] >= candidate_count(plan, bd)) {
+    if (plan->choices.items[b] >= plan->candidates.items[b]) {
       add_dead(plan, plan->states.items[b]);
       if (b == 0) return false;
       b--;
@@ -872,7 +915,10 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
     plan->budget--;
     plan->undo_marks.items[b] = plan->undo.count;
     plan->stack_marks.items[b] = plan->stack.count;
-    choose(plan, scope, b, plan->choices.items[b]);
+    int32_t patterns = pattern_options(plan, plan->boundaries.items[b]);
+    int32_t choice = plan->choices.items[b];
+    choose(plan, scope, b, plan->path_edges.items[static_cast<size_t>(b) * max_edge_options + choice / patterns],
+           choice % patterns);
     bool written = replay_boundary(plan, scope, b);
     if (written && b + 1 < count) {
       uint64_t state = state_before(plan, b + 1);
@@ -880,7 +926,7 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
       plan->states.items[b + 1] = state;
     }
     if (written) {
-      if (++b < count) plan->choices.items[b] = 0;
+      if (++b < count) enter_boundary(plan, b);
     } else {
       undo_to(plan, b);
       plan->choices.items[b]++;
@@ -900,12 +946,12 @@ void choose_unchecked(emphasis_plan *plan, const scope_record &scope) {
     bool closes = bd.event_count > bd.open_count;
     bool next = opens && bd.after >= 0 && plan->atoms.items[bd.after].left == CLASS_SPACE;
     bool previous = closes && bd.before >= 0 && plan->atoms.items[bd.before].right == CLASS_SPACE;
-    int32_t wanted = (previous ? 4 : 0) + (next ? 1 : 0);
+    int32_t wanted = (previous ? EDGE_KINDS : 0) + (next ? 1 : 0);
     int32_t option = 0;
     for (int32_t i = 0; i < count; i++) {
       if (options[i] == wanted) option = i;
     }
-    choose(plan, scope, b, option * pattern_options(plan, bd));
+    choose(plan, scope, b, options[option], 0);
   }
 }
 
@@ -970,6 +1016,8 @@ void free_emphasis_plan(emphasis_plan *plan) {
   release(allocator, &plan->stack);
   release(allocator, &plan->undo);
   release(allocator, &plan->choices);
+  release(allocator, &plan->candidates);
+  release(allocator, &plan->path_edges);
   release(allocator, &plan->undo_marks);
   release(allocator, &plan->stack_marks);
   release(allocator, &plan->stack_hashes);
@@ -1012,8 +1060,10 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     const atom &a = plan->atoms.items[i];
     if (a.text < 0 || (a.left_edge == EDGE_PLAIN && a.right_edge == EDGE_PLAIN)) continue;
     uint8_t references = 0;
-    if (a.left_edge == EDGE_JOINED || a.left_edge == EDGE_BRIDGED) references |= JOINED_FIRST;
-    if (a.right_edge == EDGE_JOINED) references |= JOINED_LAST;
+    if (is_joined(a.left_edge) || a.left_edge == EDGE_BRIDGED) references |= JOINED_FIRST;
+    if (is_joined(a.right_edge)) references |= JOINED_LAST;
+    if (is_joined_part(a.left_edge)) references |= static_cast<uint8_t>(joined_count(a.left_edge, 0) << 4);
+    if (is_joined_part(a.right_edge)) references |= static_cast<uint8_t>(joined_count(a.right_edge, 0) << 6);
     if (is_reference(a.left_edge) || (a.single && is_reference(a.right_edge))) references |= REFERENCE_FIRST;
     if (!a.single && is_reference(a.right_edge)) references |= REFERENCE_LAST;
     append(plan->allocator, &plan->texts, text_result{plan->text_slots.items[a.text], references});

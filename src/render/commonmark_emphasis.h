@@ -50,6 +50,11 @@ inline constexpr uint8_t JOINED_FIRST = 4;
 inline constexpr uint8_t JOINED_LAST = 8;
 uint8_t planned_references(emphasis_plan *plan, const orvel_node *text);
 
+// With JOINED_FIRST or JOINED_LAST, how many bytes of the run join (the
+// rest is escaped); 0 for the whole run.
+inline int32_t joined_first_count(uint8_t references) { return (references >> 4) & 3; }
+inline int32_t joined_last_count(uint8_t references) { return (references >> 6) & 3; }
+
 // Whether a hard line break (or a soft one written as hard) is written as
 // two spaces before the line end instead of a backslash: right after a
 // closing delimiter run, which a backslash (punctuation) would let open as

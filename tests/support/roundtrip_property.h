@@ -69,10 +69,10 @@ inline int emphasis_depth(orvel_node *node) {
 // Every tree the parser builds is expressible: its own input writes it.
 // The writer finds delimiter bytes by replaying the pairing over its
 // choices within a budget of steps linear in the runs; the choices still
-// open at once grow with the depth of emphasis, and from five levels on
+// open at once grow with the depth of emphasis, and from four levels on
 // the budget can run out, leaving bytes that may pair differently on
 // reading. This is the writer's gap, not a limit of CommonMark.
-const int deepest_planned_emphasis = 4;
+const int deepest_planned_emphasis = 3;
 
 // The named exception that this tree falls under, or nullptr: why no
 // CommonMark text gives it back (or, for deep emphasis, why the writer
@@ -95,7 +95,7 @@ inline const char *named_exception(orvel_node *document) {
       reason = "an empty item of a tight list between a paragraph and a paragraph or raw HTML";
     } else if ((is_type(node, ORVEL_NODE_EMPH) || is_type(node, ORVEL_NODE_STRONG)) &&
                emphasis_depth(node) >= deepest_planned_emphasis) {
-      reason = "emphasis nested five or more deep (the writer's bounded search, its known gap)";
+      reason = "emphasis nested four or more deep (the writer's bounded search, its known gap)";
     }
   }
   orvel_iter_free(iter);
