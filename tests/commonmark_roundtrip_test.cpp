@@ -145,6 +145,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[](; '\\')\"",
       "[a](b \"c\\\\\") d&quot;",
       "a\tb\t\n\tc",
+      // A tab before a backslash hard break stays a tab: as a reference it
+      // would count as punctuation next to the closing run before it.
+      "*@\n*_-_**\t\\\ns",
       "a&#9;\n&#32;b",
       "- a\n- b\n\n<!-- -->\n\n- c",
       "1. a\n1. b\n\n<!-- -->\n\n1. c",

@@ -989,7 +989,9 @@ bool hard_break_as_spaces(const orvel_node *node) {
 bool is_space_before_line_end(const orvel_node *text, int32_t last) {
   if (!is_line_space(last)) return false;
   const orvel_node *next = text->next;
-  if (next) return next->type == ORVEL_NODE_SOFTBREAK || next->type == ORVEL_NODE_LINEBREAK;
+  // A hard break after a space is written as a backslash, which keeps the
+  // space; only a soft break ends the line right after it.
+  if (next) return next->type == ORVEL_NODE_SOFTBREAK;
   return text->parent && node_is_block(text->parent);
 }
 

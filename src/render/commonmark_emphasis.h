@@ -64,7 +64,7 @@ inline int32_t joined_last_count(uint8_t references) { return (references >> 6) 
 bool hard_break_as_spaces(const orvel_node *node);
 
 // Whether the last character of a text node, last, is a space or tab that
-// ends a line (before a break or at the end of its block), which the
+// ends a line (before a soft break or at the end of its block), which the
 // parser would strip: it is written as a reference.
 bool is_space_before_line_end(const orvel_node *text, int32_t last);
 
