@@ -9,8 +9,9 @@
 // remembers the states of the replay (the stack of openers, and how the
 // inline before a boundary is written) from which nothing could be
 // written, so that choices which lead back to one are dropped at once.
-// The search has a budget linear in the number of runs; past it, or where
-// nothing works, the preferred bytes stand unchecked.
+// The search has a budget linear in the number of runs, drawn from a
+// reserve for the whole document that is also linear in its runs; past
+// it, or where nothing works, the preferred bytes stand unchecked.
 #include "render/commonmark_emphasis.h"
 
 #include <algorithm>
@@ -200,6 +201,9 @@ struct emphasis_plan {
   // emphasis, the third tries single runs first.
   int32_t search_round;
   int64_t budget;
+  // Steps left to the searches of the whole document, so that a document
+  // of many paragraphs that each run out of budget stays cheap.
+  int64_t reserve;
 };
 
 namespace {
@@ -883,7 +887,7 @@ void add_dead(emphasis_plan *plan, uint64_t state) {
 // search visits each state at most once: a choice made early that only a
 // much later boundary rejects costs the states in between, not every
 // combination of the choices in between.
-bool search(emphasis_plan *plan, const scope_record &scope) {
+bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
   int32_t count = plan->boundaries.count;
   orvel_mem_allocator *allocator = plan->allocator;
   reserve_array(allocator, &plan->choices.items, &plan->choices.capacity, count);
@@ -895,10 +899,6 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
   plan->stack.count = 0;
   plan->undo.count = 0;
   plan->first_changed = 0;
-  // The first search, whose preferred bytes fit most trees, may look
-  // further than the other two.
-  int64_t per_event = plan->search_round == 0 ? 1024 : 48;
-  plan->budget = 2048 + per_event * static_cast<int64_t>(plan->events.count);
   int32_t b = 0;
   enter_boundary(plan, 0);
   plan->states.items[0] = state_before(plan, 0);
@@ -933,6 +933,21 @@ bool search(emphasis_plan *plan, const scope_record &scope) {
     }
   }
   return true;
+}
+
+// The first search, whose preferred bytes fit most trees, may look further
+// than the other two. Each draws on the document's reserve, which grows
+// with the runs of each scope.
+const int64_t reserve_at_start = int64_t{16} << 20;
+const int64_t reserve_per_event = 64;
+
+bool search(emphasis_plan *plan, const scope_record &scope) {
+  int64_t per_event = plan->search_round == 0 ? 1024 : 48;
+  int64_t budget = std::min(2048 + per_event * static_cast<int64_t>(plan->events.count), plan->reserve);
+  plan->budget = budget;
+  bool found = search_within_budget(plan, scope);
+  plan->reserve -= budget - std::max<int64_t>(plan->budget, 0);
+  return found;
 }
 
 // Where the search finds nothing: the preferred bytes, with the spaces
@@ -997,7 +1012,9 @@ bool is_space_before_line_end(const orvel_node *text, int32_t last) {
 
 emphasis_plan *new_emphasis_plan(orvel_mem_allocator *allocator) {
   emphasis_plan *plan = static_cast<emphasis_plan *>(allocator->zeroed_alloc(1, sizeof(emphasis_plan)));
-  if (plan) plan->allocator = allocator;
+  if (!plan) return nullptr;
+  plan->allocator = allocator;
+  plan->reserve = reserve_at_start;
   return plan;
 }
 
@@ -1039,6 +1056,7 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     const scope_record scope = plan->scopes.items[s];
     collect_boundaries(plan, scope);
     if (plan->boundaries.count == 0) continue;
+    plan->reserve += reserve_per_event * plan->events.count;
     // The three searches try the same candidates in different orders, so
     // a state dead in one is dead in the next, unless the candidates past
     // the exhaustive patterns follow the preferred bytes of the search.
