@@ -148,6 +148,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // A tab before a backslash hard break stays a tab: as a reference it
       // would count as punctuation next to the closing run before it.
       "*@\n*_-_**\t\\\ns",
+      // A hard break after a closing run: a backslash there lets the run
+      // open as well, which the pairing may need (the rule of three).
+      "*a **_a*_-_*\\\nb",
       "a&#9;\n&#32;b",
       "- a\n- b\n\n<!-- -->\n\n- c",
       "1. a\n1. b\n\n<!-- -->\n\n1. c",

@@ -660,7 +660,7 @@ void begin_continuation_line(orvel_renderer *renderer, commonmark_state *state, 
 void render_soft_break(orvel_renderer *renderer, commonmark_state *state, const orvel_node *node, int options,
                        bool allow_wrap) {
   if (options & ORVEL_OPT_HARD_BREAKS) {
-    write_raw_text(renderer, hard_break_as_spaces(node) ? "  " : "\\");
+    write_raw_text(renderer, planned_break_as_spaces(state->emphasis, node) ? "  " : "\\");
     request_newline(renderer);
   } else if (state->setext_heading && !(options & ORVEL_OPT_NO_BREAKS)) {
     request_newline(renderer);
@@ -1023,7 +1023,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       // the start of a paragraph; after a closing delimiter run, spaces
       // keep the run from opening.
       begin_continuation_line(renderer, state, block);
-      write_raw_text(renderer, hard_break_as_spaces(node) ? "  " : "\\");
+      write_raw_text(renderer, planned_break_as_spaces(state->emphasis, node) ? "  " : "\\");
       request_newline(renderer);
       break;
     case ORVEL_NODE_CODE:

@@ -210,6 +210,18 @@ namespace {
 
 char other_byte(char byte) { return byte == '*' ? '_' : '*'; }
 
+// The inline before node, past empty texts, which write nothing.
+const orvel_node *written_before(const orvel_node *node) {
+  const orvel_node *previous = node->previous;
+  while (previous && previous->type == ORVEL_NODE_TEXT && previous->literal_length == 0) previous = previous->previous;
+  return previous;
+}
+
+bool follows_closing_run(const orvel_node *node) {
+  const orvel_node *previous = written_before(node);
+  return previous && (previous->type == ORVEL_NODE_EMPH || previous->type == ORVEL_NODE_STRONG);
+}
+
 // The class of c as the writer writes it: line ends and byte-order marks
 // become references, which count as punctuation.
 uint8_t class_of(int32_t c) {
@@ -357,9 +369,16 @@ void enter(emphasis_plan *plan, const orvel_node *node, const orvel_node *root) 
       break;
     case ORVEL_NODE_SOFTBREAK:
     case ORVEL_NODE_LINEBREAK: {
-      bool backslash = (node->type == ORVEL_NODE_LINEBREAK || context.soft_break_is_hard) &&
-                       !context.breaks_are_spaces && !hard_break_as_spaces(node);
-      add_atom(plan, backslash ? CLASS_PUNCT : CLASS_SPACE, CLASS_SPACE);
+      bool hard = (node->type == ORVEL_NODE_LINEBREAK || context.soft_break_is_hard) && !context.breaks_are_spaces;
+      bool backslash = hard && !hard_break_as_spaces(node);
+      int32_t index = add_atom(plan, backslash ? CLASS_PUNCT : CLASS_SPACE, CLASS_SPACE);
+      if (hard && follows_closing_run(node)) {
+        // Two spaces by preference; a backslash, punctuation to the run
+        // before, where the pairing needs that run to open as well.
+        atom *a = &plan->atoms.items[index];
+        a->left_free = true;
+        a->text = append(plan->allocator, &plan->text_slots, node);
+      }
       break;
     }
     default:  // code, raw HTML, struck text's "~~", footnote references
@@ -986,11 +1005,9 @@ void reset(emphasis_plan *plan) {
 }  // namespace
 
 bool hard_break_as_spaces(const orvel_node *node) {
-  const orvel_node *previous = node->previous;
-  // Empty text writes nothing.
-  while (previous && previous->type == ORVEL_NODE_TEXT && previous->literal_length == 0) previous = previous->previous;
+  const orvel_node *previous = written_before(node);
   if (!previous) return false;
-  if (previous->type == ORVEL_NODE_EMPH || previous->type == ORVEL_NODE_STRONG) return true;
+  if (follows_closing_run(node)) return true;
   if (previous->type != ORVEL_NODE_TEXT) return false;
   // A text of only "*" or "_" may join the closing run before it.
   const unsigned char *bytes = previous->literal;
@@ -1095,6 +1112,10 @@ char planned_delimiter(emphasis_plan *plan, const orvel_node *node) {
     return plan->delimited.items[plan->delimited_cursor++].byte;
   }
   return '*';
+}
+
+bool planned_break_as_spaces(emphasis_plan *plan, const orvel_node *node) {
+  return hard_break_as_spaces(node) && !(follows_closing_run(node) && (planned_references(plan, node) & REFERENCE_FIRST));
 }
 
 uint8_t planned_references(emphasis_plan *plan, const orvel_node *text) {

@@ -63,6 +63,12 @@ inline int32_t joined_last_count(uint8_t references) { return (references >> 6) 
 // bytes would then stay open and pair with a later run.
 bool hard_break_as_spaces(const orvel_node *node);
 
+// The same for the writer, in document order: a break right after a
+// closing run is written as a backslash where the plan needs that run to
+// open as well (a run that can open and close pairs under the rule of
+// three).
+bool planned_break_as_spaces(emphasis_plan *plan, const orvel_node *node);
+
 // Whether the last character of a text node, last, is a space or tab that
 // ends a line (before a soft break or at the end of its block), which the
 // parser would strip: it is written as a reference.
