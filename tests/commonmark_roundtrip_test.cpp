@@ -213,6 +213,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",
+      "- + >a\n\t>\n   q",
       // A paragraph that begins with a link whose code span holds "]:":
       // a line end after the span would end a definition.
       "[ab`d]:` c](a)\ncd`](a)",

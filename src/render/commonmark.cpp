@@ -914,8 +914,16 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         orvel_strbuf_shorten(renderer->line_prefix, renderer->line_prefix->length - 2);
         // In a tight item no blank line follows the quote, and the next
         // block's first line would continue the quote's last paragraph
-        // lazily: a line holding only the quote marker ends it.
-        if (node->next && !state->open_html_block && block_is_in_tight_item(node) && ends_in_paragraph(node)) {
+        // lazily: a line holding only the quote marker ends it. The same
+        // holds where the quote ends an item and its list, for the block
+        // after that list (a next item starts with its marker instead).
+        const orvel_node *ended = node;
+        while (!ended->next && ended->parent &&
+               (ended->parent->type == ORVEL_NODE_ITEM || ended->parent->type == ORVEL_NODE_LIST)) {
+          ended = ended->parent;
+        }
+        if (ended->type != ORVEL_NODE_ITEM && block_is_in_tight_item(ended) && ended->next &&
+            !state->open_html_block && ends_in_paragraph(node)) {
           request_newline(renderer);
           write_raw_text(renderer, ">");
         }
