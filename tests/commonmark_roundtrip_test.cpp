@@ -214,6 +214,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // block of the item.
       "- >b\n  >\n  c",
       "- + >a\n\t>\n   q",
+      "- -\n\n\t- >b\n  >",
       // A paragraph that begins with a link whose code span holds "]:":
       // a line end after the span would end a definition.
       "[ab`d]:` c](a)\ncd`](a)",

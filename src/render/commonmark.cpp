@@ -915,14 +915,17 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         // In a tight item no blank line follows the quote, and the next
         // block's first line would continue the quote's last paragraph
         // lazily: a line holding only the quote marker ends it. The same
-        // holds where the quote ends an item and its list, for the block
-        // after that list (a next item starts with its marker instead).
+        // holds where the quote ends an item of a tight list and that list,
+        // for the block after the list (a next item starts with its marker
+        // instead; in a loose list a blank line already ends the quote).
         const orvel_node *ended = node;
+        bool tight = true;
         while (!ended->next && ended->parent &&
                (ended->parent->type == ORVEL_NODE_ITEM || ended->parent->type == ORVEL_NODE_LIST)) {
           ended = ended->parent;
+          if (ended->type == ORVEL_NODE_ITEM && !is_item_of_tight_list(ended)) tight = false;
         }
-        if (ended->type != ORVEL_NODE_ITEM && block_is_in_tight_item(ended) && ended->next &&
+        if (tight && ended->type != ORVEL_NODE_ITEM && block_is_in_tight_item(ended) && ended->next &&
             !state->open_html_block && ends_in_paragraph(node)) {
           request_newline(renderer);
           write_raw_text(renderer, ">");
