@@ -1005,10 +1005,9 @@ void reset(emphasis_plan *plan) {
 }  // namespace
 
 bool hard_break_as_spaces(const orvel_node *node) {
-  const orvel_node *previous = written_before(node);
-  if (!previous) return false;
   if (follows_closing_run(node)) return true;
-  if (previous->type != ORVEL_NODE_TEXT) return false;
+  const orvel_node *previous = written_before(node);
+  if (!previous || previous->type != ORVEL_NODE_TEXT) return false;
   // A text of only "*" or "_" may join the closing run before it.
   const unsigned char *bytes = previous->literal;
   if (bytes[0] != '*' && bytes[0] != '_') return false;
