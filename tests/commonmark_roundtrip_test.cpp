@@ -115,6 +115,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // may join it: the escaped one after lets the run close.
       "**a*_-_**\\*y",
       "__a_*-*__\\_b",
+      // Literal "_" that joins a closing run, before a letter or symbol
+      // that must then be written as a reference for the run to close.
+      "__a_*<*__&uml;",
+      "&uml;__*<*_a__",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

@@ -686,7 +686,8 @@ void write_reference(orvel_renderer *renderer, int32_t c) {
 // where the emphasis plan asks for it (a reference counts as punctuation
 // next to a delimiter run), and a space or tab ending a line does too, as
 // the parser would strip it. A leading or trailing run of "*" or "_" that
-// the plan joins to the delimiter run next to it is written unescaped.
+// the plan joins to the delimiter run next to it is written unescaped; the
+// character inside such a run is then the first or last one.
 void render_text(orvel_renderer *renderer, commonmark_state *state, const orvel_node *node, bool allow_wrap) {
   const unsigned char *text = text_or_empty(node->literal);
   int32_t length = node->literal ? node->literal_length : 0;
@@ -723,9 +724,9 @@ void render_text(orvel_renderer *renderer, commonmark_state *state, const orvel_
     if ((text[last_start] & 0xC0) != 0x80) break;
   }
   int32_t last = 0;
-  bool reference_last = length > 0 && joined_tail == 0 &&
+  bool reference_last = length > 0 &&
                         utf8_read_code_point(text + last_start, length - last_start, &last) == length - last_start &&
-                        ((references & REFERENCE_LAST) || is_space_before_line_end(node, last));
+                        ((references & REFERENCE_LAST) || (joined_tail == 0 && is_space_before_line_end(node, last)));
   write_text(renderer, text, reference_last ? last_start : length, allow_wrap, ESCAPE_BODY);
   if (reference_last) write_reference(renderer, last);
   if (joined_tail > 0) write_text(renderer, text + length, joined_tail, false, ESCAPE_RAW);

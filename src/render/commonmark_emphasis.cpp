@@ -62,13 +62,16 @@ struct delimited_info {
 // after it, may join both (bridged, on its left edge): one run then closes,
 // keeps its middle bytes as text, and opens. Part of a longer run may join
 // (one to three bytes, EDGE_JOINED_PART + count - 1), the rest escaped:
-// the run then stands next to punctuation.
+// the run then stands next to punctuation. A whole run may also join with
+// the character inside it written as a reference, so that the run stands
+// next to punctuation on that side (EDGE_JOINED_REFERENCED).
 const uint8_t EDGE_PLAIN = 0;
 const uint8_t EDGE_REFERENCE = 1;
 const uint8_t EDGE_JOINED = 2;
 const uint8_t EDGE_BRIDGED = 3;
-const uint8_t EDGE_JOINED_PART = 4;
-const uint8_t EDGE_KINDS = 7;
+const uint8_t EDGE_JOINED_REFERENCED = 4;
+const uint8_t EDGE_JOINED_PART = 5;
+const uint8_t EDGE_KINDS = 8;
 
 // An inline between runs, as the runs see it.
 struct atom {
@@ -91,6 +94,8 @@ struct atom {
   uint8_t before_tail;
   bool tail_is_whole;  // the trailing run is the whole text
   bool tail_after_first;  // the character before the trailing run is the first
+  bool head_before_last;  // the character after the leading run is the last
+  bool head_meets_tail;  // and is the one before the trailing run
   int32_t previous;  // the inline right before it, -1 for runs or none
   int32_t next;  // the inline right after it, -1 for runs or none
   bool before_boundary;  // runs stand after it
@@ -264,8 +269,9 @@ void find_delimiter_runs(atom *a, const unsigned char *bytes, int32_t length) {
     a->head_is_whole = a->head_count == length;
     if (a->head_is_whole) {
       a->after_head = CLASS_PUNCT;  // settled by what follows
-    } else if (utf8_read_code_point(bytes + a->head_count, length - a->head_count, &c) > 0) {
+    } else if (int32_t inside = utf8_read_code_point(bytes + a->head_count, length - a->head_count, &c); inside > 0) {
       a->after_head = class_of(c);
+      a->head_before_last = a->head_count + inside == length;
     } else {
       a->head_count = 0;  // ill-formed after it
     }
@@ -293,6 +299,7 @@ void find_delimiter_runs(atom *a, const unsigned char *bytes, int32_t length) {
   }
   a->before_tail = class_of(c);
   a->tail_after_first = before == 0;
+  a->head_meets_tail = a->head_count > 0 && !a->head_is_whole && before == a->head_count;
 }
 
 void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node *root) {
@@ -302,6 +309,9 @@ void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node
   int32_t index = add_atom(plan, CLASS_OTHER, CLASS_OTHER);
   atom *a = &plan->atoms.items[index];
   a->text = append(plan->allocator, &plan->text_slots, text);
+  // Spaces escaped at the start of a line or before its end.
+  bool escaped_first = false;
+  bool escaped_last = false;
   int32_t first;
   int32_t first_length = utf8_read_code_point(bytes, length, &first);
   if (first_length > 0) {
@@ -310,6 +320,7 @@ void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node
     if (text_starts_line(plan, text, root) && is_line_space(first)) {
       a->left = CLASS_PUNCT;
       a->left_free = false;
+      escaped_first = true;
     }
   }
   a->single = first_length == length;
@@ -326,9 +337,13 @@ void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node
     if (is_space_before_line_end(text, last)) {
       a->right = CLASS_PUNCT;
       a->right_free = false;
+      escaped_last = true;
     }
   }
   find_delimiter_runs(a, bytes, length);
+  // Such a space may also be the character inside a run at the other end.
+  if (escaped_first && a->tail_after_first) a->before_tail = CLASS_PUNCT;
+  if (escaped_last && a->head_before_last) a->after_head = CLASS_PUNCT;
   if (a->single) {
     // One character: written as a reference when either end asks for it.
     bool fixed = (a->left == CLASS_PUNCT) || (a->right == CLASS_PUNCT);
@@ -456,7 +471,7 @@ void sort_by_scope(emphasis_plan *plan) {
   }
 }
 
-const int32_t max_edge_options = 42;
+const int32_t max_edge_options = EDGE_KINDS * EDGE_KINDS;
 int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options);
 
 // Builds the boundaries and events of one scope.
@@ -505,16 +520,39 @@ void collect_boundaries(emphasis_plan *plan, const scope_record &scope) {
 
 bool is_reference(uint8_t edge) { return edge == EDGE_REFERENCE; }
 bool is_joined_part(uint8_t edge) { return edge >= EDGE_JOINED_PART; }
-bool is_joined(uint8_t edge) { return edge == EDGE_JOINED || is_joined_part(edge); }
+bool is_joined_whole(uint8_t edge) { return edge == EDGE_JOINED || edge == EDGE_JOINED_REFERENCED; }
+bool is_joined(uint8_t edge) { return is_joined_whole(edge) || is_joined_part(edge); }
 // How many bytes of a run of count join through edge.
 int32_t joined_count(uint8_t edge, int32_t count) {
-  return is_joined_part(edge) ? edge - EDGE_JOINED_PART + 1 : edge == EDGE_JOINED ? count : 0;
+  return is_joined_part(edge) ? edge - EDGE_JOINED_PART + 1 : is_joined_whole(edge) ? count : 0;
 }
+// The classes of a text's first and last characters as written: a
+// reference for its own edge, for the other edge of a one-character text,
+// or for the character inside a run joined at the other edge.
 uint8_t left_class(const atom &a) {
-  return is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ? CLASS_PUNCT : a.left;
+  bool reference = is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ||
+                   (a.right_edge == EDGE_JOINED_REFERENCED && a.tail_after_first);
+  return reference ? CLASS_PUNCT : a.left;
 }
 uint8_t right_class(const atom &a) {
-  return is_reference(a.right_edge) || (a.single && is_reference(a.left_edge)) ? CLASS_PUNCT : a.right;
+  bool reference = is_reference(a.right_edge) || (a.single && is_reference(a.left_edge)) ||
+                   (a.left_edge == EDGE_JOINED_REFERENCED && a.head_before_last);
+  return reference ? CLASS_PUNCT : a.right;
+}
+// The classes of the characters inside a text's joined runs, as written.
+// The leading run's is settled by the boundary before the text: no later
+// choice writes that character as a reference (see edge_options).
+uint8_t class_after_head(const atom &a) {
+  return a.left_edge == EDGE_JOINED_REFERENCED ? CLASS_PUNCT : a.after_head;
+}
+// Whether the character before the trailing run is written as a reference
+// through the text's left edge.
+bool referenced_before_tail(const atom &a) {
+  return (a.tail_after_first && is_reference(a.left_edge)) ||
+         (a.head_meets_tail && a.left_edge == EDGE_JOINED_REFERENCED);
+}
+uint8_t class_before_tail(const atom &a) {
+  return a.right_edge == EDGE_JOINED_REFERENCED || referenced_before_tail(a) ? CLASS_PUNCT : a.before_tail;
 }
 
 // Edge choices at a boundary, as previous * EDGE_KINDS + next: plain ends
@@ -526,18 +564,27 @@ int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *opt
   bool closes = bd.event_count > bd.open_count;
   bool next[EDGE_KINDS] = {true, after && after->left_free, after && after->head_count > 0 && closes,
                            after && after->head_is_whole && after->before_boundary && bd.open_count == 0};
+  next[EDGE_JOINED_REFERENCED] = next[EDGE_JOINED] && !after->head_is_whole && after->after_head != CLASS_PUNCT;
   // A one-character inline after other runs was settled there, and so was
   // a bridged text.
   bool settled = before && before->single && before->after_boundary;
   bool bridged = before && before->left_edge == EDGE_BRIDGED;
-  bool previous[EDGE_KINDS] = {!bridged, before && before->right_free && !settled && !bridged,
+  // Nor was the character inside a run joined at its left edge.
+  bool joined_left = before && is_joined_whole(before->left_edge);
+  bool previous[EDGE_KINDS] = {!bridged,
+                               before && before->right_free && !settled && !bridged &&
+                                   !(joined_left && before->head_before_last),
                                before && before->tail_count > 0 && bd.open_count > 0};
+  previous[EDGE_JOINED_REFERENCED] = previous[EDGE_JOINED] && !bridged && !before->tail_is_whole &&
+                                     before->before_tail != CLASS_PUNCT && !referenced_before_tail(*before) &&
+                                     !(joined_left && before->head_meets_tail);
   for (int32_t k = 1; k <= 3; k++) {
     next[EDGE_JOINED_PART + k - 1] = next[EDGE_JOINED] && k < after->head_count;
     previous[EDGE_JOINED_PART + k - 1] = previous[EDGE_JOINED] && !bridged && k < before->tail_count;
   }
   static const uint8_t order[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0}, {1, 1}, {2, 1}, {1, 2},
-                                     {0, 3}, {2, 3}, {1, 3}};
+                                     {0, 3}, {2, 3}, {1, 3}, {4, 0}, {0, 4}, {4, 1}, {1, 4}, {4, 2}, {2, 4},
+                                     {4, 4}, {4, 3}};
   int32_t count = 0;
   for (const auto &pair : order) {
     if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * EDGE_KINDS + pair[1];
@@ -591,7 +638,7 @@ char preferred_byte(const emphasis_plan *plan, const boundary &bd, int32_t e, ui
   return fits ? '_' : '*';
 }
 
-// Sets the references (edges, as previous * 4 + next) and the bytes (the
+// Sets the references (edges, as previous * EDGE_KINDS + next) and the bytes (the
 // pattern) of a candidate at boundary b.
 void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t edges, int32_t pattern) {
   const boundary &bd = plan->boundaries.items[b];
@@ -733,7 +780,7 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
       return false;
     }
     literal_before = a.tail_count;
-    before = a.tail_after_first && a.left_edge == EDGE_REFERENCE ? CLASS_PUNCT : a.before_tail;
+    before = class_before_tail(a);
     // A text that is only the run keeps an escaped byte between the parts
     // joined on either side.
     if (a.tail_is_whole && is_joined(a.left_edge) && joined_count(a.left_edge, a.head_count) +
@@ -771,7 +818,7 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
     const atom &a = plan->atoms.items[bd.after];
     if (plan->delimited.items[events[end - 1].delimited].byte != a.head_byte || !events[end - 1].close) return false;
     literal_after = a.head_count;
-    after = a.after_head;
+    after = class_after_head(a);
     if (is_joined_part(a.left_edge)) {
       literal_after = joined_count(a.left_edge, a.head_count);
       after = CLASS_PUNCT;
@@ -1100,8 +1147,13 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     if (is_joined(a.right_edge)) references |= JOINED_LAST;
     if (is_joined_part(a.left_edge)) references |= static_cast<uint8_t>(joined_count(a.left_edge, 0) << 4);
     if (is_joined_part(a.right_edge)) references |= static_cast<uint8_t>(joined_count(a.right_edge, 0) << 6);
-    if (is_reference(a.left_edge) || (a.single && is_reference(a.right_edge))) references |= REFERENCE_FIRST;
-    if (!a.single && is_reference(a.right_edge)) references |= REFERENCE_LAST;
+    if (is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ||
+        a.left_edge == EDGE_JOINED_REFERENCED) {
+      references |= REFERENCE_FIRST;
+    }
+    if ((!a.single && is_reference(a.right_edge)) || a.right_edge == EDGE_JOINED_REFERENCED) {
+      references |= REFERENCE_LAST;
+    }
     append(plan->allocator, &plan->texts, text_result{plan->text_slots.items[a.text], references});
   }
 }

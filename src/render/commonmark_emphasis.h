@@ -43,7 +43,9 @@ char planned_delimiter(emphasis_plan *plan, const orvel_node *node);
 
 // How the ends of a text node are written (bits below): its first or last
 // character as a reference, or its leading or trailing run of "*" or "_"
-// unescaped, joining the delimiter run next to it. Asked in document order.
+// unescaped, joining the delimiter run next to it (with both, the
+// character inside that run is the one written as a reference). Asked in
+// document order.
 inline constexpr uint8_t REFERENCE_FIRST = 1;
 inline constexpr uint8_t REFERENCE_LAST = 2;
 inline constexpr uint8_t JOINED_FIRST = 4;
