@@ -214,6 +214,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // after its list: the item before moves its own marker further.
       "-  +\n\t\t+\n\t\t+\n\t\t<q>",
       "-  +\n\t\t-\n\t\t+\n\t\t<q>",
+      // Such an item right after a paragraph of a tight item: a line with
+      // only its marker would not interrupt the paragraph (or would
+      // underline it), so an unused definition follows the marker.
+      "- t\n  -  +\n\n\t\t<q>",
+      "* \x01\n   +   +\n\t   \t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

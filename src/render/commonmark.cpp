@@ -112,6 +112,15 @@ bool block_is_in_tight_item(const orvel_node *block) {
   return is_item_of_tight_list(block) || (block->parent && is_item_of_tight_list(block->parent));
 }
 
+// Whether item opens a list right after a paragraph in an item of a tight
+// list, with no blank line between: its first line must hold more than its
+// marker, or the list would not interrupt the paragraph.
+bool interrupts_paragraph(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  return !item->previous && list && list->previous && list->previous->type == ORVEL_NODE_PARAGRAPH &&
+         block_is_in_tight_item(list);
+}
+
 template <typename T>
 void push(commonmark_state *state, T **array, int32_t *count, int32_t *capacity, T value) {
   reserve_array(state->allocator, array, capacity, *count + 1);
@@ -480,18 +489,14 @@ bool starts_with_label_like_link(const orvel_node *paragraph) {
   return false;
 }
 
-// Whether item is an empty item that opens a list right after a paragraph
-// in an item of a tight list: an empty item cannot interrupt a paragraph
-// and a blank line would make the list loose, so the item holds an unused
-// definition instead. The line after it must then start a block, not
+// Whether item is an empty item that interrupts a paragraph (see
+// interrupts_paragraph): a blank line would make the list loose, so the
+// item holds an unused definition instead. The line after it must then start a block, not
 // continue the definition's paragraph: that holds before another item and
 // before any block but a paragraph or raw HTML.
 bool needs_item_stand_in(const orvel_node *item) {
   const orvel_node *list = item->parent;
-  if (item->first_child || item->previous || !list || !list->previous ||
-      list->previous->type != ORVEL_NODE_PARAGRAPH || !block_is_in_tight_item(list)) {
-    return false;
-  }
+  if (item->first_child || !interrupts_paragraph(item)) return false;
   // Top-level blocks are kept apart by blank lines (and the ones after the
   // current one may not be parsed yet when the document is streamed).
   for (const orvel_node *node = list; node->parent && node->parent->type != ORVEL_NODE_DOCUMENT;
@@ -771,10 +776,11 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   int32_t next_indent = next_item_indent(state, node, column, width);
   int32_t indent = blank_first_line ? blank_item_indent(state, node, column, width, next_indent - width + 1) : 0;
   // An item beginning with an HTML block whose marker cannot move far
-  // enough holds an unused definition after its marker instead: the spaces
-  // before the definition then set the content column, and a blank line
-  // ends the definition's paragraph before the block.
-  bool definition_line = indent < 0 && node->first_child;
+  // enough, or starting blank where it interrupts a paragraph, holds an
+  // unused definition after its marker instead: the spaces before the
+  // definition then set the content column, and a blank line ends the
+  // definition's paragraph before the block.
+  bool definition_line = (indent < 0 || (blank_first_line && interrupts_paragraph(node))) && node->first_child;
   if (indent < 0) indent = 0;
   // Spaces after the marker of an item that starts blank set no content
   // column.

@@ -528,11 +528,9 @@ int32_t joined_count(uint8_t edge, int32_t count) {
 }
 // The classes of a text's first and last characters as written: a
 // reference for its own edge, for the other edge of a one-character text,
-// or for the character inside a run joined at the other edge.
+// or (for the last) for the character inside a run joined at the left.
 uint8_t left_class(const atom &a) {
-  bool reference = is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ||
-                   (a.right_edge == EDGE_JOINED_REFERENCED && a.tail_after_first);
-  return reference ? CLASS_PUNCT : a.left;
+  return is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ? CLASS_PUNCT : a.left;
 }
 uint8_t right_class(const atom &a) {
   bool reference = is_reference(a.right_edge) || (a.single && is_reference(a.left_edge)) ||
@@ -575,7 +573,10 @@ int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *opt
                                before && before->right_free && !settled && !bridged &&
                                    !(joined_left && before->head_before_last),
                                before && before->tail_count > 0 && bd.open_count > 0};
+  // The character before a trailing run that is the text's first was
+  // settled by the runs before the text, if any.
   previous[EDGE_JOINED_REFERENCED] = previous[EDGE_JOINED] && !bridged && !before->tail_is_whole &&
+                                     !(before->tail_after_first && before->after_boundary) &&
                                      before->before_tail != CLASS_PUNCT && !referenced_before_tail(*before) &&
                                      !(joined_left && before->head_meets_tail);
   for (int32_t k = 1; k <= 3; k++) {
