@@ -156,7 +156,8 @@ struct text_result {
 };
 
 // The candidates at a boundary: every byte pattern of its opening runs up
-// to this many, a few patterns past it.
+// to this many; past it, every pattern of the first and last half as many,
+// with the ones in between of one byte or alternating.
 const int32_t max_exhaustive_openers = 8;
 
 }  // namespace
@@ -201,7 +202,6 @@ struct emphasis_plan {
   int32_t dead_slots;
   int32_t dead_count;
   int32_t dead_limit;
-  bool rounds_differ;  // the searches of the scope try different candidates
   // Which search: the first two differ in the preferred byte inside
   // emphasis, the third tries single runs first.
   int32_t search_round;
@@ -602,12 +602,25 @@ int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *opt
 }
 
 // Byte patterns for the runs opening at a boundary: the preferred bytes,
-// then every other choice relative to them (up to max_exhaustive_openers
-// nodes; in the third search one run of each byte comes first), or one run
-// of each byte and alternating runs.
+// then the other choices relative to them, as masks of the nodes whose
+// preferred byte flips (in the third search one run of each byte comes
+// first). Past max_exhaustive_openers nodes, see flips.
 int32_t pattern_options(const emphasis_plan *plan, const boundary &bd) {
-  if (bd.open_count > max_exhaustive_openers) return 5;
-  return (plan->search_round == 2 ? 2 : 0) + (1 << bd.open_count);
+  int32_t bits = std::min(bd.open_count, max_exhaustive_openers + 1);
+  return (plan->search_round == 2 ? 2 : 0) + (1 << bits);
+}
+
+// Whether mask flips the preferred byte of the k-th of count opening
+// nodes (the preferred byte of each after the first alternates with the
+// one before). Past max_exhaustive_openers nodes, the first and last
+// four have a bit each, and the ones in between share one, which by
+// default keeps them in one run with the node before.
+bool flips(int32_t mask, int32_t k, int32_t count) {
+  if (count <= max_exhaustive_openers) return (mask >> k) & 1;
+  const int32_t ends = max_exhaustive_openers / 2;
+  if (k < ends) return (mask >> k) & 1;
+  if (k >= count - ends) return (mask >> (k - (count - ends) + ends)) & 1;
+  return ((mask >> max_exhaustive_openers) & 1) == 0;
 }
 
 // Enters boundary b on the search's path: its candidates, which depend on
@@ -659,16 +672,13 @@ void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t e
     const event &ev = plan->events.items[e];
     if (ev.close) continue;
     char byte = preferred_byte(plan, bd, e, before_class);
-    if (bd.open_count > max_exhaustive_openers) {
-      if (pattern == 1 || pattern == 2) byte = pattern == 1 ? '*' : '_';
-      if (pattern > 2) byte = ((k & 1) == 0) == (pattern == 3) ? '*' : '_';
-    } else {
-      // A mask flips preferred bytes.
-      bool singles_first = plan->search_round == 2;
-      int32_t single = singles_first && pattern <= 2 ? pattern : 0;
-      int32_t mask = singles_first ? (pattern > 2 ? pattern - 2 : 0) : pattern;
-      if (single > 0) byte = single == 1 ? '*' : '_';
-      if ((mask >> k) & 1) byte = other_byte(byte);
+    bool singles_first = plan->search_round == 2;
+    int32_t single = singles_first && pattern <= 2 ? pattern : 0;
+    int32_t mask = singles_first ? (pattern > 2 ? pattern - 2 : 0) : pattern;
+    if (single > 0) {
+      byte = single == 1 ? '*' : '_';
+    } else if (flips(mask, k, bd.open_count)) {
+      byte = other_byte(byte);
     }
     plan->delimited.items[ev.delimited].byte = byte;
     k++;
@@ -895,7 +905,7 @@ uint64_t state_before(emphasis_plan *plan, int32_t b) {
   }
   plan->first_changed = count;
   uint64_t h = mix((count > 0 ? plan->stack_hashes.items[count - 1] : 0) ^ static_cast<uint32_t>(count));
-  h = mix(h ^ static_cast<uint32_t>(b) ^ (plan->rounds_differ ? static_cast<uint64_t>(plan->search_round) << 32 : 0));
+  h = mix(h ^ static_cast<uint32_t>(b));
   if (b > 0) {
     const boundary &previous = plan->boundaries.items[b - 1];
     const event &last = plan->events.items[previous.first_event + previous.event_count - 1];
@@ -1009,7 +1019,7 @@ const int64_t reserve_at_start = int64_t{16} << 20;
 const int64_t reserve_per_event = 64;
 
 bool search(emphasis_plan *plan, const scope_record &scope) {
-  int64_t per_event = plan->search_round == 0 ? 1024 : 48;
+  int64_t per_event = plan->search_round == 0 ? 4096 : 48;
   int64_t budget = std::min(2048 + per_event * static_cast<int64_t>(plan->events.count), plan->reserve);
   plan->budget = budget;
   bool found = search_within_budget(plan, scope);
@@ -1122,17 +1132,11 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     if (plan->boundaries.count == 0) continue;
     plan->reserve += reserve_per_event * plan->events.count;
     // The three searches try the same candidates in different orders, so
-    // a state dead in one is dead in the next, unless the candidates past
-    // the exhaustive patterns follow the preferred bytes of the search.
-    // The table of dead states starts small and may grow linearly in the
-    // runs.
+    // a state dead in one is dead in the next. The table of dead states
+    // starts small and may grow linearly in the runs.
     plan->dead_limit = 1 << 16;
     while (plan->dead_limit < 4 * plan->events.count && plan->dead_limit < (1 << 22)) plan->dead_limit *= 2;
     clear_dead(plan, 64);
-    plan->rounds_differ = false;
-    for (int32_t b = 0; b < plan->boundaries.count; b++) {
-      if (plan->boundaries.items[b].open_count > max_exhaustive_openers) plan->rounds_differ = true;
-    }
     bool found = false;
     for (plan->search_round = 0; plan->search_round < 3 && !found; plan->search_round++) found = search(plan, scope);
     if (!found) {
