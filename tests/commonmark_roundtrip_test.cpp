@@ -119,6 +119,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // that must then be written as a reference for the run to close.
       "__a_*<*__&uml;",
       "&uml;__*<*_a__",
+      // Emphasis five and six deep: nine nodes opening at one boundary,
+      // and a paragraph whose pairing takes some 30,000 steps to find.
+      "(*_************x***********(*_*",
+      "**********_*y*_*+***_z***w***",
+      "*8*__\x01\x02*9*__a:_*\x03**__ab_ _9b_*__*__*__",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",
