@@ -224,6 +224,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // underline it), so an unused definition follows the marker.
       "- t\n  -  +\n\n\t\t<q>",
       "* \x01\n   +   +\n\t   \t<q>",
+      "- \x02\n  +  +\n\n\t   \t<q>",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

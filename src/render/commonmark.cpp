@@ -781,7 +781,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   // definition then set the content column, and a blank line ends the
   // definition's paragraph before the block.
   bool definition_line = (indent < 0 || (blank_first_line && interrupts_paragraph(node))) && node->first_child;
-  if (indent < 0) indent = 0;
+  if (indent < 0 || definition_line) indent = 0;
   // Spaces after the marker of an item that starts blank set no content
   // column.
   if (!blank_first_line || definition_line) {
