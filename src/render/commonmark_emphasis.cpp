@@ -1019,7 +1019,7 @@ const int64_t reserve_at_start = int64_t{16} << 20;
 const int64_t reserve_per_event = 64;
 
 bool search(emphasis_plan *plan, const scope_record &scope) {
-  int64_t per_event = plan->search_round == 0 ? 16384 : 48;
+  int64_t per_event = plan->search_round == 0 ? 65536 : 48;
   int64_t budget = std::min(2048 + per_event * static_cast<int64_t>(plan->events.count), plan->reserve);
   plan->budget = budget;
   bool found = search_within_budget(plan, scope);
