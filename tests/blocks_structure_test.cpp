@@ -204,6 +204,14 @@ TEST(ListTightness, BlankLineRules) {
       {"- a\n- b\n\n", true},            // blank at the very end
       {"- ```\n  a\n\n  ```\n", true},   // blank inside fenced code
       {"-\n\n  a\n- b\n", true},         // item starting with a blank line then content elsewhere
+      // A paragraph of only link reference definitions leaves no node but
+      // is a block of its item, however it ends.
+      {"1. f\n\n   [a]: b\n", false},       // blank before definitions at the end of the item
+      {"1. f\n\n   [a]: b\n\nx\n", false},  // the same, a blank line after them
+      {"1. f\n\n   [a]: b\n-\n", false},    // the same, ended by another list
+      {"- [a]: b\n\n  x\n", false},         // blank after definitions, then a block
+      {"- [a]: b\n  # x\n", true},          // definitions, then a block with no blank line
+      {"- a\n  [b]: c\n\n", true},          // no definition: paragraph text
   };
   for (const tightness_case &c : cases) {
     orvel_node *document = orvel_parse_document(c.markdown, strlen(c.markdown), ORVEL_OPT_NONE);

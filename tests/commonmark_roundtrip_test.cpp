@@ -225,6 +225,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "- t\n  -  +\n\n\t\t<q>",
       "* \x01\n   +   +\n\t   \t<q>",
       "- \x02\n  +  +\n\n\t   \t<q>",
+      // A loose list of one item holding one paragraph (a definition after
+      // a blank line made it loose): an unused definition does the same.
+      "+\tx\n\n\t[h]:r\n-",
+      "> 1. a\n>\n>    [b]: c",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

@@ -88,6 +88,7 @@ bool ends_in_blank_line(orvel_node *node) {
 static bool list_is_tight(orvel_node *list) {
   for (orvel_node *item = list->first_child; item != nullptr; item = item->next) {
     if ((item->state_flags & NODE_FLAG_TRAILING_BLANK) && item->next != nullptr) return false;
+    if (item->state_flags & NODE_FLAG_SEPARATED_DEFINITIONS) return false;
     for (orvel_node *child = item->first_child; child != nullptr; child = child->next) {
       if ((child->next != nullptr || item->next != nullptr) && ends_in_blank_line(child)) return false;
     }
@@ -127,7 +128,14 @@ orvel_node *close_block(orvel_parser *parser, orvel_node *block, bool ends_on_th
   switch (block->type) {
     case ORVEL_NODE_PARAGRAPH:
       if (!strip_reference_definitions(parser)) {
-        // Nothing but definitions: the paragraph disappears.
+        // Nothing but definitions: the paragraph disappears, but still
+        // counts as a block of an item for the list's looseness.
+        if (parent && parent->type == ORVEL_NODE_ITEM) {
+          if (block->previous && ends_in_blank_line(block->previous)) {
+            parent->state_flags |= NODE_FLAG_SEPARATED_DEFINITIONS;
+          }
+          if (block->state_flags & NODE_FLAG_TRAILING_BLANK) parent->state_flags |= NODE_FLAG_BLANK_AFTER_DEFINITIONS;
+        }
         orvel_strbuf_reset(&parser->text_buf);
         orvel_node_free(block);
         return parent;

@@ -33,6 +33,7 @@ orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t 
     if (t == ORVEL_NODE_LIST && type == ORVEL_NODE_ITEM) break;
     parent = close_block(parser, parent, false);
   }
+  if (parent->state_flags & NODE_FLAG_BLANK_AFTER_DEFINITIONS) parent->state_flags |= NODE_FLAG_SEPARATED_DEFINITIONS;
   orvel_node *node = slab_new_node(&parser->node_records, type, 0);
   node->state_flags = NODE_FLAG_OPEN;
   node->start_line = parser->line_counter;

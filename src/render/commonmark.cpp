@@ -810,7 +810,23 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
        item_frame{node, number, width, indent, blank_first_line});
 }
 
+// Whether item is the one item of a loose list and holds one paragraph:
+// nothing else would make the list loose, so an unused definition follows
+// the paragraph after a blank line. Not where the list continues a tight
+// item, whose next block would then continue the definition's paragraph.
+bool needs_loose_stand_in(const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (!list || list->type != ORVEL_NODE_LIST || list->as.list.list_tight || item->previous || item->next) return false;
+  const orvel_node *only = item->first_child;
+  if (!only || only->next || only->type != ORVEL_NODE_PARAGRAPH) return false;
+  return !(list->next && block_is_in_tight_item(list));
+}
+
 void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
+  if (needs_loose_stand_in(node)) {
+    request_blank_line(renderer);
+    write_raw_text(renderer, unused_definition);
+  }
   renderer->at_container_start = false;
   int32_t width = 0;
   if (state->item_count > 0) {

@@ -22,6 +22,13 @@ enum : uint16_t {
   // A link's or image's url and title lie in the node's allocation, after
   // the record, and are not released on their own.
   NODE_FLAG_EMBEDDED_LINK = 16,
+  // An item held a paragraph of nothing but link reference definitions,
+  // which leaves no node but counts as a block for the list's looseness:
+  // a blank line lay between it and another block of the item
+  // (SEPARATED), or follows it, so the next block of the item is one
+  // (BLANK_AFTER_DEFINITIONS).
+  NODE_FLAG_SEPARATED_DEFINITIONS = 32,
+  NODE_FLAG_BLANK_AFTER_DEFINITIONS = 64,
 };
 
 struct orvel_code_block_data {
