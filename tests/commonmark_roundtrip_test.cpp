@@ -75,6 +75,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "a `code  with   spaces  and words` b",
       "a\n    <div>\\<img src=x onerror=alert(1)//\\>",
       "a\n    <td>",
+      "[`]:c\n<q>\f",
       "**_x_**",
       "_**x**_ *_x_* **__x__**",
       "a***b***c a**_b_**c",

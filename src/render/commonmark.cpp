@@ -448,9 +448,13 @@ bool starts_with_block_html(const orvel_node *paragraph) {
   if (!first || first->type != ORVEL_NODE_HTML_INLINE || !first->literal) return false;
   if (classify_html_block_start(first->literal) != 0) return true;
   bool one_line = memchr(first->literal, '\n', static_cast<size_t>(first->literal_length)) == nullptr;
-  // Empty text writes nothing.
+  // Only whitespace may follow on its line (empty text writes nothing).
   const orvel_node *next = first->next;
-  while (next && next->type == ORVEL_NODE_TEXT && next->literal_length == 0) next = next->next;
+  while (next && next->type == ORVEL_NODE_TEXT &&
+         strspn(reinterpret_cast<const char *>(text_or_empty(next->literal)), " \t\v\f") ==
+             static_cast<size_t>(next->literal_length)) {
+    next = next->next;
+  }
   return one_line && (!next || next->type == ORVEL_NODE_SOFTBREAK);
 }
 
