@@ -226,6 +226,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "- t\n  -  +\n\n\t\t<q>",
       "* \x01\n   +   +\n\t   \t<q>",
       "- \x02\n  +  +\n\n\t   \t<q>",
+      // Where a paragraph of the list would show the blank line after such
+      // a definition (the list would read back loose), the marker stays on
+      // its line.
+      "- *+\n\t-  +\n\t\t_",
+      "- 1\n\t+\t+\n\t\t]",
       // A loose list of one item holding one paragraph (a definition after
       // a blank line made it loose): an unused definition does the same.
       "+\tx\n\n\t[h]:r\n-",

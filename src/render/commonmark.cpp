@@ -112,6 +112,20 @@ bool block_is_in_tight_item(const orvel_node *block) {
   return is_item_of_tight_list(block) || (block->parent && is_item_of_tight_list(block->parent));
 }
 
+// Whether a blank line between two blocks of item may be written: it
+// makes item's list loose, which shows (as paragraphs) only where an item
+// of the list holds a paragraph directly. An unused definition followed by
+// a blank line is such a block.
+bool blank_line_allowed_in(const orvel_node *item) {
+  if (!is_item_of_tight_list(item)) return true;
+  for (const orvel_node *sibling = item->parent->first_child; sibling; sibling = sibling->next) {
+    for (const orvel_node *child = sibling->first_child; child; child = child->next) {
+      if (child->type == ORVEL_NODE_PARAGRAPH) return false;
+    }
+  }
+  return true;
+}
+
 // Whether item opens a list right after a paragraph in an item of a tight
 // list, with no blank line between: its first line must hold more than its
 // marker, or the list would not interrupt the paragraph.
@@ -784,7 +798,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   // unused definition after its marker instead: the spaces before the
   // definition then set the content column, and a blank line ends the
   // definition's paragraph before the block.
-  bool definition_line = (indent < 0 || (blank_first_line && interrupts_paragraph(node))) && node->first_child;
+  bool definition_line = indent < 0 && node->first_child && blank_line_allowed_in(node);
   if (indent < 0 || definition_line) indent = 0;
   // Spaces after the marker of an item that starts blank set no content
   // column.
@@ -793,7 +807,20 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
     marker[width] = 0;
   }
   if (indent > 0) {
-    end_marker_line(renderer);
+    // The marker moves to a line of its own. Where its list begins an item
+    // that interrupts a paragraph, that item's line would hold only its
+    // marker and not interrupt it: an unused definition fills the line
+    // (the item's content column stays the one a blank start gives).
+    const orvel_node *outer = node->parent ? node->parent->parent : nullptr;
+    if (renderer->at_container_start && !node->previous && outer && outer->type == ORVEL_NODE_ITEM &&
+        outer->first_child == node->parent && interrupts_paragraph(outer) && blank_line_allowed_in(outer)) {
+      write_raw_text(renderer, unused_definition);
+      write_raw_text(renderer, "\n\n");
+      renderer->last_line_blank = true;
+      renderer->at_container_start = false;
+    } else {
+      end_marker_line(renderer);
+    }
     write_repeated(renderer, ' ', indent);
   }
   bool stand_in = needs_item_stand_in(node);
@@ -990,7 +1017,8 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       } else {
         request_blank_line(renderer);
       }
-      if (html_block_reaches_item(state, node, renderer->line_prefix->length)) {
+      if (html_block_reaches_item(state, node, renderer->line_prefix->length) &&
+          (node->parent->type != ORVEL_NODE_ITEM || blank_line_allowed_in(node->parent))) {
         write_raw_text(renderer, unused_definition);
         request_blank_line(renderer);
       }
