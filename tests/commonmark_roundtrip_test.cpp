@@ -231,6 +231,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // its line.
       "- *+\n\t-  +\n\t\t_",
       "- 1\n\t+\t+\n\t\t]",
+      // Outside items, an unused definition ends the list before, so the
+      // marker may move past the content of its last item.
+      "-   +\n   +\n\t   \t<q>\n+\tx",
       // A loose list of one item holding one paragraph (a definition after
       // a blank line made it loose): an unused definition does the same.
       "+\tx\n\n\t[h]:r\n-",

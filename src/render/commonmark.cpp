@@ -240,10 +240,24 @@ int32_t marker_indent_limit(const commonmark_state *state, const orvel_node *ite
   const orvel_node *before = item->previous;
   const orvel_node *list = item->parent;
   if (!before && list && state->closed_list && list->previous == state->closed_list) {
+    // An unused definition between the lists ends the one before (see
+    // separates_from_list_before), outside items.
+    if (list->parent && list->parent->type != ORVEL_NODE_ITEM) return 4;
     before = state->closed_list->last_child;
   }
   if (before && before == state->closed_item) return state->closed_item_width < 4 ? state->closed_item_width : 4;
   return 4;
+}
+
+// Whether item opens a list right after another, outside any item, and
+// its marker moves as far as the content of that list's last item, which
+// would take it in: an unused definition, with blank lines around it, ends
+// that list first (it makes no list loose there).
+bool separates_from_list_before(const commonmark_state *state, const orvel_node *item, int32_t indent) {
+  const orvel_node *list = item->parent;
+  return indent > 0 && !item->previous && list && state->closed_list && list->previous == state->closed_list &&
+         list->parent && list->parent->type != ORVEL_NODE_ITEM && state->closed_item == state->closed_list->last_child &&
+         indent >= state->closed_item_width;
 }
 
 // The spaces an item that starts blank wants before its marker, at least
@@ -805,6 +819,11 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   if (!blank_first_line || definition_line) {
     for (int32_t padded = content_width(node, column, width, next_indent + 1); width < padded;) marker[width++] = ' ';
     marker[width] = 0;
+  }
+  if (separates_from_list_before(state, node, indent)) {
+    request_blank_line(renderer);
+    write_raw_text(renderer, unused_definition);
+    request_blank_line(renderer);
   }
   if (indent > 0) {
     // The marker moves to a line of its own. Where its list begins an item
