@@ -54,29 +54,8 @@ inline bool empty_item_between_paragraphs(orvel_node *item) {
   return false;
 }
 
-// How many emphasis or strong nodes hold node, up to the text of the
-// nearest link or image around it (where a pairing of its own starts).
-inline int emphasis_depth(orvel_node *node) {
-  int depth = 0;
-  for (orvel_node *up = orvel_node_parent(node); up; up = orvel_node_parent(up)) {
-    orvel_node_type type = orvel_node_get_type(up);
-    if (type == ORVEL_NODE_LINK || type == ORVEL_NODE_IMAGE || type == ORVEL_NODE_CUSTOM_INLINE) break;
-    if (type == ORVEL_NODE_EMPH || type == ORVEL_NODE_STRONG) depth++;
-  }
-  return depth;
-}
-
-// Every tree the parser builds is expressible: its own input writes it.
-// The writer finds delimiter bytes by replaying the pairing over its
-// choices within a budget of steps linear in the runs; the choices still
-// open at once grow with the depth of emphasis, and from four levels on
-// the budget can run out, leaving bytes that may pair differently on
-// reading. This is the writer's gap, not a limit of CommonMark.
-const int deepest_planned_emphasis = 3;
-
 // The named exception that this tree falls under, or nullptr: why no
-// CommonMark text gives it back (or, for deep emphasis, why the writer
-// does not yet).
+// CommonMark text gives it back.
 inline const char *named_exception(orvel_node *document) {
   const char *reason = nullptr;
   orvel_iter *iter = orvel_iter_new(document);
@@ -93,9 +72,6 @@ inline const char *named_exception(orvel_node *document) {
       reason = "a heading of level 3 to 6 spanning lines";
     } else if (orvel_node_get_type(node) == ORVEL_NODE_ITEM && empty_item_between_paragraphs(node)) {
       reason = "an empty item of a tight list between a paragraph and a paragraph or raw HTML";
-    } else if ((is_type(node, ORVEL_NODE_EMPH) || is_type(node, ORVEL_NODE_STRONG)) &&
-               emphasis_depth(node) >= deepest_planned_emphasis) {
-      reason = "emphasis nested four or more deep (the writer's bounded search, its known gap)";
     }
   }
   orvel_iter_free(iter);
