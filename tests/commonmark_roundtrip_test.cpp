@@ -144,6 +144,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "&#xFEFF;a",
       "*&ThickSpace;*",
       "[<mailto:>]()",
+      // Character references are decoded in autolinks: an "&" that could
+      // start one, and a control character, are written as references (an
+      // autolink inside a link cannot become a link with brackets).
+      "<tt:&amp;amp;> <http://a/?x=1&y=2>",
+      "[<tp:&#3;>]()",
       // A paragraph that starts with a link whose code holds "]:" must not
       // read as a link reference definition when its line ends early.
       "[a`b]:c`](a) e",

@@ -633,10 +633,35 @@ void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_n
 }
 
 // Whether target reads back unchanged as an autolink, "<" target ">".
+// Whether the "&" at p could start a character reference: letters, digits
+// or "#" up to a ";".
+bool may_start_reference(const unsigned char *p) {
+  const unsigned char *q = p + 1;
+  while ((*q >= '0' && *q <= '9') || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z') || *q == '#') q++;
+  return q > p + 1 && *q == ';';
+}
+
+// Appends target as written between "<" and ">" (email: an e-mail
+// address). Character references are decoded in a URI there, so an "&"
+// that could start one is written as one, and so are control characters,
+// which an autolink cannot hold as they are.
+void append_autolink_text(orvel_strbuf *out, const char *target, bool email) {
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(target); *p; p++) {
+    bool as_reference = (*p == '&' && may_start_reference(p)) || *p < 0x20 || *p == 0x7F;
+    if (email || !as_reference) {
+      orvel_strbuf_append_byte(out, *p);
+      continue;
+    }
+    char reference[8];
+    snprintf(reference, sizeof reference, "&#%u;", static_cast<unsigned>(*p));
+    orvel_strbuf_append_cstr(out, reference);
+  }
+}
+
 bool reads_as_autolink(orvel_mem_allocator *allocator, const char *target, bool email) {
   orvel_strbuf scratch;
   orvel_strbuf_setup(allocator, &scratch, 0);
-  orvel_strbuf_append_cstr(&scratch, target);
+  append_autolink_text(&scratch, target, email);
   orvel_strbuf_append_byte(&scratch, '>');
   int32_t expected = scratch.length;
   // A NUL inside the target ends the recognizer's input early.
@@ -1127,9 +1152,13 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
     case ORVEL_NODE_LINK:
       if (entering) {
         if (const char *target = autolink_target(state, node)) {
-          write_raw_text(renderer, "<");
-          write_raw_text(renderer, target);
-          write_raw_text(renderer, ">");
+          orvel_strbuf written;
+          orvel_strbuf_setup(state->allocator, &written, 0);
+          orvel_strbuf_append_byte(&written, '<');
+          append_autolink_text(&written, target, target != reinterpret_cast<const char *>(node->as.link.url));
+          orvel_strbuf_append_byte(&written, '>');
+          write_text(renderer, written.bytes, written.length, false, ESCAPE_RAW);
+          orvel_strbuf_release(&written);
           state->block_continues = true;
           return 0;
         }
