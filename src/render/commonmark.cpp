@@ -236,13 +236,20 @@ bool html_children_fit(const orvel_node *item, int32_t content_column) {
 // How far the marker of item may move right: short of the content column
 // of the item before it, or of the last item of the list just before its
 // list, which would take the marker in.
+// Whether item is the first of a list right after the list left last.
+bool follows_closed_list(const commonmark_state *state, const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  return !item->previous && list && state->closed_list && list->previous == state->closed_list;
+}
+
+bool is_outside_items(const orvel_node *block) { return block->parent && block->parent->type != ORVEL_NODE_ITEM; }
+
 int32_t marker_indent_limit(const commonmark_state *state, const orvel_node *item) {
   const orvel_node *before = item->previous;
-  const orvel_node *list = item->parent;
-  if (!before && list && state->closed_list && list->previous == state->closed_list) {
-    // An unused definition between the lists ends the one before (see
-    // separates_from_list_before), outside items.
-    if (list->parent && list->parent->type != ORVEL_NODE_ITEM) return 4;
+  if (follows_closed_list(state, item)) {
+    // Outside items, an unused definition between the lists ends the one
+    // before (see separates_from_list_before).
+    if (is_outside_items(item->parent)) return 4;
     before = state->closed_list->last_child;
   }
   if (before && before == state->closed_item) return state->closed_item_width < 4 ? state->closed_item_width : 4;
@@ -254,10 +261,8 @@ int32_t marker_indent_limit(const commonmark_state *state, const orvel_node *ite
 // would take it in: an unused definition, with blank lines around it, ends
 // that list first (it makes no list loose there).
 bool separates_from_list_before(const commonmark_state *state, const orvel_node *item, int32_t indent) {
-  const orvel_node *list = item->parent;
-  return indent > 0 && !item->previous && list && state->closed_list && list->previous == state->closed_list &&
-         list->parent && list->parent->type != ORVEL_NODE_ITEM && state->closed_item == state->closed_list->last_child &&
-         indent >= state->closed_item_width;
+  return indent > 0 && follows_closed_list(state, item) && is_outside_items(item->parent) &&
+         state->closed_item == state->closed_list->last_child && indent >= state->closed_item_width;
 }
 
 // The spaces an item that starts blank wants before its marker, at least
@@ -523,9 +528,9 @@ bool starts_with_label_like_link(const orvel_node *paragraph) {
 
 // Whether item is an empty item that interrupts a paragraph (see
 // interrupts_paragraph): a blank line would make the list loose, so the
-// item holds an unused definition instead. The line after it must then start a block, not
-// continue the definition's paragraph: that holds before another item and
-// before any block but a paragraph or raw HTML.
+// item holds an unused definition instead. The line after it must then
+// start a block, not continue the definition's paragraph: that holds
+// before another item and before any block but a paragraph or raw HTML.
 bool needs_item_stand_in(const orvel_node *item) {
   const orvel_node *list = item->parent;
   if (item->first_child || !interrupts_paragraph(item)) return false;
@@ -632,7 +637,6 @@ void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_n
   write_repeated(renderer, '`', fence);
 }
 
-// Whether target reads back unchanged as an autolink, "<" target ">".
 // Whether the "&" at p could start a character reference: letters, digits
 // or "#" up to a ";".
 bool may_start_reference(const unsigned char *p) {
@@ -641,50 +645,42 @@ bool may_start_reference(const unsigned char *p) {
   return q > p + 1 && *q == ';';
 }
 
-// Appends target as written between "<" and ">" (email: an e-mail
-// address). Character references are decoded in a URI there, so an "&"
-// that could start one is written as one, and so are control characters,
-// which an autolink cannot hold as they are.
-void append_autolink_text(orvel_strbuf *out, const char *target, bool email) {
+// Appends "<" target ">" to written (email: an e-mail address) and returns
+// whether it reads back as that autolink. Character references are decoded
+// in a URI there, so an "&" that could start one is written as one, and so
+// are control characters, which an autolink cannot hold as they are.
+bool append_autolink(orvel_strbuf *written, const char *target, bool email) {
+  orvel_strbuf_append_byte(written, '<');
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(target); *p; p++) {
     bool as_reference = (*p == '&' && may_start_reference(p)) || *p < 0x20 || *p == 0x7F;
     if (email || !as_reference) {
-      orvel_strbuf_append_byte(out, *p);
+      orvel_strbuf_append_byte(written, *p);
       continue;
     }
     char reference[8];
     snprintf(reference, sizeof reference, "&#%u;", static_cast<unsigned>(*p));
-    orvel_strbuf_append_cstr(out, reference);
+    orvel_strbuf_append_cstr(written, reference);
   }
+  orvel_strbuf_append_byte(written, '>');
+  // The recognizers read past the "<". A NUL inside the target ends their
+  // input early.
+  const unsigned char *inside = written->bytes + 1;
+  int32_t matched = email ? match_email_autolink(inside) : match_uri_autolink(inside);
+  return matched == written->length - 1;
 }
 
-bool reads_as_autolink(orvel_mem_allocator *allocator, const char *target, bool email) {
-  orvel_strbuf scratch;
-  orvel_strbuf_setup(allocator, &scratch, 0);
-  append_autolink_text(&scratch, target, email);
-  orvel_strbuf_append_byte(&scratch, '>');
-  int32_t expected = scratch.length;
-  // A NUL inside the target ends the recognizer's input early.
-  int32_t matched = email ? match_email_autolink(scratch.bytes) : match_uri_autolink(scratch.bytes);
-  orvel_strbuf_release(&scratch);
-  return matched == expected;
-}
-
-// The text of a link written in autolink form, or NULL when the link must
-// be written with brackets: the link has no title, its text is its URL (or
-// its URL without "mailto:"), and that text reads back as the same autolink.
-// The text may be split over several adjacent text nodes.
-const char *autolink_target(commonmark_state *state, const orvel_node *link) {
+// Builds the autolink form of link into written, or returns false when the
+// link must be written with brackets: the link has no title, its text is
+// its URL (or its URL without "mailto:"), and that form reads back as the
+// same autolink. The text may be split over several adjacent text nodes.
+bool autolink_form(const orvel_node *link, orvel_strbuf *written) {
   const char *url = reinterpret_cast<const char *>(link->as.link.url);
-  if (!url || link->as.link.title) return nullptr;
+  if (!url || link->as.link.title) return false;
   size_t length = strlen(url);
-  if (children_spell_text(link, link->as.link.url, length)) {
-    return reads_as_autolink(state->allocator, url, false) ? url : nullptr;
-  }
-  if (strncmp(url, mailto_prefix, mailto_length) != 0) return nullptr;
-  const char *address = url + mailto_length;
-  if (!children_spell_text(link, link->as.link.url + mailto_length, length - mailto_length)) return nullptr;
-  return reads_as_autolink(state->allocator, address, true) ? address : nullptr;
+  if (children_spell_text(link, link->as.link.url, length)) return append_autolink(written, url, false);
+  if (strncmp(url, mailto_prefix, mailto_length) != 0) return false;
+  if (!children_spell_text(link, link->as.link.url + mailto_length, length - mailto_length)) return false;
+  return append_autolink(written, url + mailto_length, true);
 }
 
 // Whether link is the label-like link that its paragraph or heading begins
@@ -824,6 +820,14 @@ void plan_inlines(orvel_renderer *renderer, commonmark_state *state, const orvel
   plan_emphasis(state->emphasis, root, context);
 }
 
+// Ends the line of an item's marker with an unused definition and writes a
+// blank line, which ends the definition's paragraph even in a tight item.
+void write_definition_line(orvel_renderer *renderer) {
+  write_raw_text(renderer, unused_definition);
+  write_raw_text(renderer, "\n\n");
+  renderer->last_line_blank = true;
+}
+
 void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
   char marker[24];
   int64_t number;
@@ -833,10 +837,10 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   int32_t next_indent = next_item_indent(state, node, column, width);
   int32_t indent = blank_first_line ? blank_item_indent(state, node, column, width, next_indent - width + 1) : 0;
   // An item beginning with an HTML block whose marker cannot move far
-  // enough, or starting blank where it interrupts a paragraph, holds an
-  // unused definition after its marker instead: the spaces before the
-  // definition then set the content column, and a blank line ends the
-  // definition's paragraph before the block.
+  // enough holds an unused definition after its marker instead, where a
+  // blank line may follow it: the spaces before the definition then set
+  // the content column, and the blank line ends the definition's paragraph
+  // before the block.
   bool definition_line = indent < 0 && node->first_child && blank_line_allowed_in(node);
   if (indent < 0 || definition_line) indent = 0;
   // Spaces after the marker of an item that starts blank set no content
@@ -858,9 +862,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
     const orvel_node *outer = node->parent ? node->parent->parent : nullptr;
     if (renderer->at_container_start && !node->previous && outer && outer->type == ORVEL_NODE_ITEM &&
         outer->first_child == node->parent && interrupts_paragraph(outer) && blank_line_allowed_in(outer)) {
-      write_raw_text(renderer, unused_definition);
-      write_raw_text(renderer, "\n\n");
-      renderer->last_line_blank = true;
+      write_definition_line(renderer);
       renderer->at_container_start = false;
     } else {
       end_marker_line(renderer);
@@ -876,11 +878,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   if (stand_in) write_raw_text(renderer, unused_definition);
   renderer->at_container_start = true;
   for (int32_t i = 0; i < indent + width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
-  if (definition_line) {
-    write_raw_text(renderer, unused_definition);
-    write_raw_text(renderer, "\n\n");
-    renderer->last_line_blank = true;
-  }
+  if (definition_line) write_definition_line(renderer);
   push(state, &state->items, &state->item_count, &state->item_capacity,
        item_frame{node, number, width, indent, blank_first_line});
 }
@@ -1151,14 +1149,12 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       break;
     case ORVEL_NODE_LINK:
       if (entering) {
-        if (const char *target = autolink_target(state, node)) {
-          orvel_strbuf written;
-          orvel_strbuf_setup(state->allocator, &written, 0);
-          orvel_strbuf_append_byte(&written, '<');
-          append_autolink_text(&written, target, target != reinterpret_cast<const char *>(node->as.link.url));
-          orvel_strbuf_append_byte(&written, '>');
-          write_text(renderer, written.bytes, written.length, false, ESCAPE_RAW);
-          orvel_strbuf_release(&written);
+        orvel_strbuf written;
+        orvel_strbuf_setup(state->allocator, &written, 0);
+        bool autolink = autolink_form(node, &written);
+        if (autolink) write_text(renderer, written.bytes, written.length, false, ESCAPE_RAW);
+        orvel_strbuf_release(&written);
+        if (autolink) {
           state->block_continues = true;
           return 0;
         }
