@@ -125,6 +125,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "(*_************x***********(*_*",
       "**********_*y*_*+***_z***w***",
       "*8*__\x01\x02*9*__a:_*\x03**__ab_ _9b_*__*__*__",
+      // Crowded emphasis over lines, whose states of pairing differ mostly
+      // in literal "*" and "_" left unmatched, which later runs cannot
+      // tell apart: some 74,000 steps where 8 million did not suffice.
+      "\x04***^*(*`**_._*a0N?$** sspan* ___*<*___NPN\x16N_**** ___*<*___N _*1*N_N__*<*___aN_**** "
+      "___*<*___N _*1* sspan* ___*<*___N=N  a\r\n\x16N_**** ___*<*___N _*0*<*;*_*\n**_._*a** *>\n<m>",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

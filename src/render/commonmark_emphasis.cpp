@@ -143,6 +143,7 @@ struct opener {
   int32_t remaining;
   int32_t first_event;  // the nodes it still opens, outermost first
   int32_t event_count;
+  int32_t extra;  // remaining less the widths of those nodes
 };
 
 struct undo_record {
@@ -189,8 +190,10 @@ struct emphasis_plan {
   buffer<int32_t> undo_marks;
   buffer<int32_t> stack_marks;
   // A hash of the stack up to each opener, valid below the first one
-  // changed since it was last brought up to date.
+  // changed since it was last brought up to date, and the kinds of the
+  // openers without nodes above the last one with nodes (see state_before).
   buffer<uint64_t> stack_hashes;
+  buffer<uint32_t> stack_kinds;
   int32_t first_changed;
   // The state before each boundary on the search's path.
   buffer<uint64_t> states;
@@ -752,7 +755,9 @@ bool replay_run(emphasis_plan *plan, int32_t first, int32_t end, uint8_t before,
   for (int32_t e = k; e < end; e++) {
     if (events[e].close) return false;
   }
-  push(plan, opener{byte, can_close, length, remaining, k, end - k});
+  int32_t needed = 0;
+  for (int32_t e = k; e < end; e++) needed += events[e].width;
+  push(plan, opener{byte, can_close, length, remaining, k, end - k, remaining - needed});
   return true;
 }
 
@@ -883,28 +888,53 @@ uint64_t mix(uint64_t h) {
   return h ^ (h >> 33);
 }
 
+// An opener that still opens nodes, as the runs after it see it: the rule
+// of three looks at its length modulo 3 only, and the bytes it holds past
+// its nodes only in whether there are any (a closer takes two bytes where
+// two are left).
 uint64_t opener_hash(uint64_t h, const opener &o) {
   h = mix(h ^ (static_cast<uint64_t>(static_cast<unsigned char>(o.byte)) << 1 | (o.both ? 1 : 0)));
-  h = mix(h ^ static_cast<uint32_t>(o.length));
-  h = mix(h ^ static_cast<uint32_t>(o.remaining));
+  h = mix(h ^ static_cast<uint32_t>(o.length % 3));
+  h = mix(h ^ static_cast<uint32_t>(std::min(o.extra, 1)));
   h = mix(h ^ static_cast<uint32_t>(o.first_event));
   return mix(h ^ static_cast<uint32_t>(o.event_count));
+}
+
+// An opener whose bytes all stay text fails any closer that would take
+// it. Between two openers that open nodes, only which kinds of such
+// openers there are matters, not how many nor in what order: a bit for
+// each byte, "can close" and length modulo 3.
+uint32_t literal_kind(const opener &o) {
+  return 1u << ((o.byte == '*' ? 0 : 6) + (o.both ? 3 : 0) + o.length % 3);
 }
 
 // The state before boundary b, as the boundaries from b on see it: the
 // stack of openers (which holds the bytes of every node still open), how
 // the inline right after the boundary before is written, and the byte of
-// that boundary's last run. Hashes of the stack are brought up to date
-// from the first opener changed, which the replay has already paid for.
+// that boundary's last run. States that differ only where no later run can
+// tell them apart hash alike, so that one found dead stands for all. Hashes
+// of the stack are brought up to date from the first opener changed, which
+// the replay has already paid for.
 uint64_t state_before(emphasis_plan *plan, int32_t b) {
   int32_t count = plan->stack.count;
   reserve_array(plan->allocator, &plan->stack_hashes.items, &plan->stack_hashes.capacity, count);
+  reserve_array(plan->allocator, &plan->stack_kinds.items, &plan->stack_kinds.capacity, count);
+  uint64_t *hashes = plan->stack_hashes.items;
+  uint32_t *kinds = plan->stack_kinds.items;
   for (int32_t i = plan->first_changed; i < count; i++) {
-    uint64_t below = i > 0 ? plan->stack_hashes.items[i - 1] : 0;
-    plan->stack_hashes.items[i] = opener_hash(below, plan->stack.items[i]);
+    const opener &o = plan->stack.items[i];
+    uint64_t below = i > 0 ? hashes[i - 1] : 0;
+    uint32_t kinds_below = i > 0 ? kinds[i - 1] : 0;
+    if (o.event_count == 0) {
+      hashes[i] = below;
+      kinds[i] = kinds_below | literal_kind(o);
+    } else {
+      hashes[i] = opener_hash(mix(below ^ kinds_below), o);
+      kinds[i] = 0;
+    }
   }
   plan->first_changed = count;
-  uint64_t h = mix((count > 0 ? plan->stack_hashes.items[count - 1] : 0) ^ static_cast<uint32_t>(count));
+  uint64_t h = count > 0 ? mix(hashes[count - 1] ^ kinds[count - 1]) : 0;
   h = mix(h ^ static_cast<uint32_t>(b));
   if (b > 0) {
     const boundary &previous = plan->boundaries.items[b - 1];
@@ -1116,6 +1146,7 @@ void free_emphasis_plan(emphasis_plan *plan) {
   release(allocator, &plan->undo_marks);
   release(allocator, &plan->stack_marks);
   release(allocator, &plan->stack_hashes);
+  release(allocator, &plan->stack_kinds);
   release(allocator, &plan->states);
   release(allocator, &plan->dead);
   release(allocator, &plan->spare);
