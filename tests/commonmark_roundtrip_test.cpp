@@ -260,6 +260,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[<hp:b]:b> @](a))",
       // The same unwrapped, with the line ending right after the span.
       "[a`` ]:b ``\nx](y)",
+      // A literal "[" before such a span, with a "]" after it: the two
+      // are written unescaped, and a label holding "[" is none.
+      "[[`]:`]\n]()",
+      "[[<?]:E\n?>]]()",
+      "[a [b] `]:`\n](u)",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

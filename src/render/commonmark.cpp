@@ -65,6 +65,10 @@ struct commonmark_state {
   // The open link that begins its paragraph or heading and may read as a
   // definition's label (see may_read_as_definition); NULL when none is open.
   const orvel_node *label_like_link;
+  // In such a link, a literal "[" and the "]" that pairs with it, written
+  // unescaped (see find_bare_brackets); NULL when none.
+  const unsigned char *bare_open;
+  const unsigned char *bare_close;
   // Containing block of the inline nodes of the current block, once found.
   orvel_node *inline_block;
   bool inline_block_known;
@@ -509,21 +513,111 @@ const orvel_node *next_in_subtree(const orvel_node *node, const orvel_node *root
 // the first line then starts with what reads as a definition's label and
 // colon, and a line end anywhere after them could complete a link
 // reference definition; such a paragraph is not wrapped.
+// Whether node writes a "]" that is not escaped: code, raw HTML or an
+// autolink that holds one.
+bool writes_bare_close_bracket(const orvel_node *node) {
+  if ((node->type == ORVEL_NODE_CODE || node->type == ORVEL_NODE_HTML_INLINE) && node->literal &&
+      memchr(node->literal, ']', static_cast<size_t>(node->literal_length))) {
+    return true;
+  }
+  // Only an autolink can lie inside a link.
+  return node->type == ORVEL_NODE_LINK && node->as.link.url &&
+         strchr(reinterpret_cast<const char *>(node->as.link.url), ']');
+}
+
 bool starts_with_label_like_link(const orvel_node *paragraph) {
   const orvel_node *link = first_inline(paragraph);
   if (!link || link->type != ORVEL_NODE_LINK) return false;
   for (const orvel_node *node = link->first_child; node; node = next_in_subtree(node, link)) {
-    if ((node->type == ORVEL_NODE_CODE || node->type == ORVEL_NODE_HTML_INLINE) && node->literal &&
-        memchr(node->literal, ']', static_cast<size_t>(node->literal_length))) {
-      return true;
-    }
-    // Only an autolink can lie inside a link.
-    if (node->type == ORVEL_NODE_LINK && node->as.link.url &&
-        strchr(reinterpret_cast<const char *>(node->as.link.url), ']')) {
+    if (writes_bare_close_bracket(node)) return true;
+  }
+  return false;
+}
+
+// Whether node, or anything inside it, is written with brackets.
+bool writes_brackets(const orvel_node *node) {
+  for (const orvel_node *inner = node; inner; inner = next_in_subtree(inner, node)) {
+    if (inner->type == ORVEL_NODE_LINK || inner->type == ORVEL_NODE_IMAGE || inner->type == ORVEL_NODE_CUSTOM_INLINE) {
       return true;
     }
   }
   return false;
+}
+
+// Whether the bytes between bare brackets, from at in text to close in
+// the same or a later text, could name what the written document defines:
+// an unused definition's "//" or a footnote's "^" label. Only texts lie
+// between them if so; anything else writes syntax into the label.
+bool may_name_definition(const orvel_node *text, const unsigned char *at, const unsigned char *close) {
+  int32_t slashes = 0;
+  bool after_slashes = false;
+  for (;;) {
+    const unsigned char *end = text->literal + text->literal_length;
+    for (; at < end && at != close; at++) {
+      bool space = *at == ' ' || *at == '\t' || *at == '\n';
+      if (*at == '^' && slashes == 0 && !after_slashes) return true;
+      if (*at == '/' && !after_slashes && slashes < 2) {
+        slashes++;
+      } else if (space) {
+        after_slashes = slashes > 0;
+      } else {
+        return false;
+      }
+    }
+    if (at == close) return slashes == 2;
+    text = text->next;
+    if (!text || text->type != ORVEL_NODE_TEXT || !text->literal) return false;
+    at = text->literal;
+  }
+}
+
+// A label holding an unescaped "[" is no label. In a label-like link whose
+// text holds a literal "[" before the first "]" of its code, raw HTML or
+// autolinks, and a literal "]" after it, both are written unescaped: they
+// pair as brackets that form no link, and the first line no longer starts
+// with a definition's label. Both are text right inside the link, with no
+// brackets written between them, the "]" is not followed by "(", and
+// what lies between names nothing defined. Sets open and close to the two
+// bytes, or to NULL.
+void find_bare_brackets(const orvel_node *link, const unsigned char **open, const unsigned char **close) {
+  *open = *close = nullptr;
+  const orvel_node *text = link->first_child;
+  const unsigned char *open_at = nullptr;
+  while (text) {
+    for (const orvel_node *node = text; node; node = next_in_subtree(node, text)) {
+      if (writes_bare_close_bracket(node)) return;
+    }
+    if (text->type == ORVEL_NODE_TEXT && text->literal) {
+      open_at = static_cast<const unsigned char *>(memchr(text->literal, '[', static_cast<size_t>(text->literal_length)));
+      if (open_at) break;
+    }
+    text = text->next;
+  }
+  if (!open_at) return;
+  const orvel_node *open_text = text;
+  const unsigned char *from = open_at + 1;
+  const unsigned char *close_at = nullptr;
+  for (;;) {
+    if (text->type == ORVEL_NODE_TEXT && text->literal) {
+      const unsigned char *end = text->literal + text->literal_length;
+      close_at = static_cast<const unsigned char *>(memchr(from, ']', static_cast<size_t>(end - from)));
+      if (close_at) break;
+    }
+    text = text->next;
+    if (!text || writes_brackets(text)) return;
+    from = text->literal;
+  }
+  // "(" right after the "]" would start a destination.
+  if (close_at + 1 < text->literal + text->literal_length) {
+    if (close_at[1] == '(') return;
+  } else {
+    const orvel_node *next = text->next;
+    while (next && next->type == ORVEL_NODE_TEXT && next->literal_length == 0) next = next->next;
+    if (next && next->type == ORVEL_NODE_TEXT && next->literal[0] == '(') return;
+  }
+  if (may_name_definition(open_text, open_at + 1, close_at)) return;
+  *open = open_at;
+  *close = close_at;
 }
 
 // Whether item is an empty item that interrupts a paragraph (see
@@ -740,6 +834,21 @@ void write_reference(orvel_renderer *renderer, int32_t c) {
   write_raw_text(renderer, scratch);
 }
 
+// Writes text escaped, but for the bare brackets of a label-like link.
+void write_body_text(orvel_renderer *renderer, const commonmark_state *state, const unsigned char *text,
+                     int32_t length, bool allow_wrap) {
+  const unsigned char *bares[2] = {state->bare_open, state->bare_close};
+  for (const unsigned char *bare : bares) {
+    if (!bare || bare < text || bare >= text + length) continue;
+    int32_t before = static_cast<int32_t>(bare - text);
+    write_text(renderer, text, before, allow_wrap, ESCAPE_BODY);
+    write_text(renderer, bare, 1, false, ESCAPE_RAW);
+    text = bare + 1;
+    length -= before + 1;
+  }
+  write_text(renderer, text, length, allow_wrap, ESCAPE_BODY);
+}
+
 // Text is written escaped; the first or last character becomes a reference
 // where the emphasis plan asks for it (a reference counts as punctuation
 // next to a delimiter run), and a space or tab ending a line does too, as
@@ -785,7 +894,7 @@ void render_text(orvel_renderer *renderer, commonmark_state *state, const orvel_
   bool reference_last = length > 0 &&
                         utf8_read_code_point(text + last_start, length - last_start, &last) == length - last_start &&
                         ((references & REFERENCE_LAST) || (joined_tail == 0 && is_space_before_line_end(node, last)));
-  write_text(renderer, text, reference_last ? last_start : length, allow_wrap, ESCAPE_BODY);
+  write_body_text(renderer, state, text, reference_last ? last_start : length, allow_wrap);
   if (reference_last) write_reference(renderer, last);
   if (joined_tail > 0) write_text(renderer, text + length, joined_tail, false, ESCAPE_RAW);
 }
@@ -1159,10 +1268,14 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
           return 0;
         }
         write_raw_text(renderer, "[");
-        if (may_read_as_definition(node)) state->label_like_link = node;
+        if (may_read_as_definition(node)) {
+          state->label_like_link = node;
+          find_bare_brackets(node, &state->bare_open, &state->bare_close);
+        }
       } else {
         render_link_tail(renderer, state, node);
         state->label_like_link = nullptr;
+        state->bare_open = state->bare_close = nullptr;
       }
       break;
     case ORVEL_NODE_IMAGE:
