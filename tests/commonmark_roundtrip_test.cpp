@@ -130,6 +130,12 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // tell apart: some 74,000 steps where 8 million did not suffice.
       "\x04***^*(*`**_._*a0N?$** sspan* ___*<*___NPN\x16N_**** ___*<*___N _*1*N_N__*<*___aN_**** "
       "___*<*___N _*1* sspan* ___*<*___N=N  a\r\n\x16N_**** ___*<*___N _*0*<*;*_*\n**_._*a** *>\n<m>",
+      // A node of one byte whose opener holds more bytes (literal "*" that
+      // joined it) and whose closing run would hold two: ruled out when it
+      // opens, not after every choice in between has been tried.
+      "\x04**pre(*`* ___*<*___N****_N ****<*;*_\n**_ ****_N ****<**\x19\x19\x19\x19\x19\x19\x19\x19<___"
+      "N ****_\x0e **_b_N ****_\x19\x19<___N ****_\x0e **_b_N ****_N ****<*;*_\n**_._*\x19\x19\x19_\n_*"
+      "_****<*;*_\n**_.*_\x19\x19\x19\x19\x19_\n_*_****<*;*_\n**_.*_\x19**\x19@\x19\x19" "aN)r\x1am>",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

@@ -53,6 +53,8 @@ struct delimited_info {
   int32_t parent;  // the delimited node around it, -1 for none
   uint8_t after_close;  // class of what follows its closing run
   char byte;
+  int32_t close_event;
+  int32_t close_boundary;
 };
 
 // How an end character of a text is written next to a run: as it is, as a
@@ -370,7 +372,7 @@ void enter(emphasis_plan *plan, const orvel_node *node, const orvel_node *root) 
         int32_t around = plan->open_delimited.items[plan->open_delimited.count - 1];
         if (plan->delimited.items[around].node == node->parent) parent = around;
       }
-      int32_t index = append(plan->allocator, &plan->delimited, delimited_info{node, parent, CLASS_SPACE, '*'});
+      int32_t index = append(plan->allocator, &plan->delimited, delimited_info{node, parent, CLASS_SPACE, '*', 0, 0});
       append(plan->allocator, &plan->open_delimited, index);
       append(plan->allocator, &plan->items, item{plan->scope_stack.items[plan->scope_stack.count - 1], index, ITEM_OPEN});
       break;
@@ -503,6 +505,10 @@ void collect_boundaries(emphasis_plan *plan, const scope_record &scope) {
     }
     bool close = it.kind == ITEM_CLOSE;
     uint8_t width = plan->delimited.items[it.index].node->type == ORVEL_NODE_STRONG ? 2 : 1;
+    if (close) {
+      plan->delimited.items[it.index].close_event = plan->events.count;
+      plan->delimited.items[it.index].close_boundary = plan->boundaries.count - 1;
+    }
     append(plan->allocator, &plan->events, event{it.index, close, width});
     // Appending may move the boundaries' storage: find the open one again.
     open = &plan->boundaries.items[plan->boundaries.count - 1];
@@ -712,6 +718,27 @@ void push(emphasis_plan *plan, const opener &o) {
   append(plan->allocator, &plan->stack, o);
 }
 
+// Whether a run of byte opening the nodes of events first to end, with
+// extra bytes past them, fails where one of them closes; checked now, as
+// the choices in between cannot change it. A node of one byte is closed
+// with two where two are left in its opener and two or more in the closing
+// run: when the next close in the same boundary, of the node around it
+// (whose byte is chosen already), is of the same byte, one run holds both.
+bool closes_too_wide(const emphasis_plan *plan, int32_t first, int32_t end, char byte, int32_t extra) {
+  const event *events = plan->events.items;
+  int32_t left = extra;
+  for (int32_t e = first; e < end; e++) {
+    left += events[e].width;  // in the opener when this node closes
+    if (events[e].width != 1 || left < 2) continue;
+    const delimited_info &node = plan->delimited.items[events[e].delimited];
+    const boundary &closing = plan->boundaries.items[node.close_boundary];
+    int32_t after = node.close_event + 1;
+    if (after >= closing.first_event + closing.event_count || !events[after].close) continue;
+    if (plan->delimited.items[events[after].delimited].byte == byte) return true;
+  }
+  return false;
+}
+
 // Replays one run as the parser reads it, with literal bytes of text
 // joined before or after its events; false where it would not close and
 // open exactly the nodes of its events, leaving the literal bytes unmatched.
@@ -757,6 +784,7 @@ bool replay_run(emphasis_plan *plan, int32_t first, int32_t end, uint8_t before,
   }
   int32_t needed = 0;
   for (int32_t e = k; e < end; e++) needed += events[e].width;
+  if (closes_too_wide(plan, k, end, byte, remaining - needed)) return false;
   push(plan, opener{byte, can_close, length, remaining, k, end - k, remaining - needed});
   return true;
 }
