@@ -271,6 +271,7 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[[`]:`]\n]()",
       "[[<?]:E\n?>]]()",
       "[a [b] `]:`\n](u)",
+      "[[a\n`]:`]\n]()",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

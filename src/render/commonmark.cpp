@@ -605,7 +605,7 @@ void find_bare_brackets(const orvel_node *link, const unsigned char **open, cons
     }
     text = text->next;
     if (!text || writes_brackets(text)) return;
-    from = text->literal;
+    from = text->type == ORVEL_NODE_TEXT ? text->literal : nullptr;
   }
   // "(" right after the "]" would start a destination.
   if (close_at + 1 < text->literal + text->literal_length) {
