@@ -272,6 +272,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[[<?]:E\n?>]]()",
       "[a [b] `]:`\n](u)",
       "[[a\n`]:`]\n]()",
+      // Where the two would name the unused definition the writer may
+      // write, or a footnote, a byte between them is escaped.
+      "+\tx\n\n\t[h]:r\n-\n\n[[//]`]:`\n]()",
+      "[[ ^a`]:`]\n]()",
   };
   for (const std::string &markdown : cases) {
     for (int width : {0, 1, 5, 16, 30}) {

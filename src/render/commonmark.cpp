@@ -66,8 +66,10 @@ struct commonmark_state {
   // definition's label (see may_read_as_definition); NULL when none is open.
   const orvel_node *label_like_link;
   // In such a link, a literal "[" and the "]" that pairs with it, written
-  // unescaped (see find_bare_brackets); NULL when none.
+  // unescaped, and a byte between them written escaped that otherwise is
+  // not (see find_bare_brackets); NULL when none.
   const unsigned char *bare_open;
+  const unsigned char *bare_escaped;
   const unsigned char *bare_close;
   // Containing block of the inline nodes of the current block, once found.
   orvel_node *inline_block;
@@ -544,29 +546,32 @@ bool writes_brackets(const orvel_node *node) {
   return false;
 }
 
-// Whether the bytes between bare brackets, from at in text to close in
-// the same or a later text, could name what the written document defines:
-// an unused definition's "//" or a footnote's "^" label. Only texts lie
+// Where the bytes between bare brackets, from at in text to close in the
+// same or a later text, could name what the written document defines (an
+// unused definition's "//", a footnote's "^" label), the byte to escape so
+// that they do not: the first "/" or the "^"; else NULL. Only texts lie
 // between them if so; anything else writes syntax into the label.
-bool may_name_definition(const orvel_node *text, const unsigned char *at, const unsigned char *close) {
+const unsigned char *byte_naming_definition(const orvel_node *text, const unsigned char *at,
+                                            const unsigned char *close) {
+  const unsigned char *first_slash = nullptr;
   int32_t slashes = 0;
   bool after_slashes = false;
   for (;;) {
     const unsigned char *end = text->literal + text->literal_length;
     for (; at < end && at != close; at++) {
       bool space = *at == ' ' || *at == '\t' || *at == '\n';
-      if (*at == '^' && slashes == 0 && !after_slashes) return true;
+      if (*at == '^' && slashes == 0 && !after_slashes) return at;
       if (*at == '/' && !after_slashes && slashes < 2) {
-        slashes++;
+        if (slashes++ == 0) first_slash = at;
       } else if (space) {
         after_slashes = slashes > 0;
       } else {
-        return false;
+        return nullptr;
       }
     }
-    if (at == close) return slashes == 2;
+    if (at == close) return slashes == 2 ? first_slash : nullptr;
     text = text->next;
-    if (!text || text->type != ORVEL_NODE_TEXT || !text->literal) return false;
+    if (!text || text->type != ORVEL_NODE_TEXT || !text->literal) return nullptr;
     at = text->literal;
   }
 }
@@ -576,11 +581,12 @@ bool may_name_definition(const orvel_node *text, const unsigned char *at, const 
 // autolinks, and a literal "]" after it, both are written unescaped: they
 // pair as brackets that form no link, and the first line no longer starts
 // with a definition's label. Both are text right inside the link, with no
-// brackets written between them, the "]" is not followed by "(", and
-// what lies between names nothing defined. Sets open and close to the two
-// bytes, or to NULL.
-void find_bare_brackets(const orvel_node *link, const unsigned char **open, const unsigned char **close) {
-  *open = *close = nullptr;
+// brackets written between them, and the "]" is not followed by "(". Sets
+// open and close to the two bytes, or to NULL, and escaped to a byte
+// between them that is escaped so that they name nothing defined.
+void find_bare_brackets(const orvel_node *link, const unsigned char **open, const unsigned char **escaped,
+                        const unsigned char **close) {
+  *open = *escaped = *close = nullptr;
   const orvel_node *text = link->first_child;
   const unsigned char *open_at = nullptr;
   while (text) {
@@ -615,7 +621,7 @@ void find_bare_brackets(const orvel_node *link, const unsigned char **open, cons
     while (next && next->type == ORVEL_NODE_TEXT && next->literal_length == 0) next = next->next;
     if (next && next->type == ORVEL_NODE_TEXT && next->literal[0] == '(') return;
   }
-  if (may_name_definition(open_text, open_at + 1, close_at)) return;
+  *escaped = byte_naming_definition(open_text, open_at + 1, close_at);
   *open = open_at;
   *close = close_at;
 }
@@ -834,14 +840,16 @@ void write_reference(orvel_renderer *renderer, int32_t c) {
   write_raw_text(renderer, scratch);
 }
 
-// Writes text escaped, but for the bare brackets of a label-like link.
+// Writes text escaped, but for the bare brackets of a label-like link and
+// the byte between them escaped as it would not be.
 void write_body_text(orvel_renderer *renderer, const commonmark_state *state, const unsigned char *text,
                      int32_t length, bool allow_wrap) {
-  const unsigned char *bares[2] = {state->bare_open, state->bare_close};
+  const unsigned char *bares[3] = {state->bare_open, state->bare_escaped, state->bare_close};
   for (const unsigned char *bare : bares) {
     if (!bare || bare < text || bare >= text + length) continue;
     int32_t before = static_cast<int32_t>(bare - text);
     write_text(renderer, text, before, allow_wrap, ESCAPE_BODY);
+    if (bare == state->bare_escaped) write_raw_text(renderer, "\\");
     write_text(renderer, bare, 1, false, ESCAPE_RAW);
     text = bare + 1;
     length -= before + 1;
@@ -1270,12 +1278,12 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         write_raw_text(renderer, "[");
         if (may_read_as_definition(node)) {
           state->label_like_link = node;
-          find_bare_brackets(node, &state->bare_open, &state->bare_close);
+          find_bare_brackets(node, &state->bare_open, &state->bare_escaped, &state->bare_close);
         }
       } else {
         render_link_tail(renderer, state, node);
         state->label_like_link = nullptr;
-        state->bare_open = state->bare_close = nullptr;
+        state->bare_open = state->bare_escaped = state->bare_close = nullptr;
       }
       break;
     case ORVEL_NODE_IMAGE:
