@@ -259,6 +259,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "- >b\n  >\n  c",
       "- + >a\n\t>\n   q",
       "- -\n\n\t- >b\n  >",
+      // Two quotes of a tight item, kept apart by a definition: with no
+      // blank line between them, the second would continue the first.
+      "- >\n  [`]:b\n  >",
+      "- > a\n  >\n  [x]: y\n  > b\n- c",
+      "- > <div>\n  [x]: y\n  > b",
       // A paragraph that begins with a link whose code span holds "]:":
       // a line end after the span would end a definition.
       "[ab`d]:` c](a)\ncd`](a)",

@@ -1143,6 +1143,12 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
           request_newline(renderer);
           write_raw_text(renderer, ">");
         }
+        // A quote right after it, with no blank line between, would
+        // continue it: an unused definition between them ends it.
+        if (block_is_in_tight_item(node) && node->next && node->next->type == ORVEL_NODE_BLOCK_QUOTE) {
+          request_newline(renderer);
+          write_raw_text(renderer, unused_definition);
+        }
         // A blank line without this quote's marker ends the quote and with
         // it an open HTML block inside; unlike an item, a quote does not
         // take in a blank line, and a later quote would otherwise join it.
