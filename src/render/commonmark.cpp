@@ -239,9 +239,6 @@ bool html_children_fit(const orvel_node *item, int32_t content_column) {
   return true;
 }
 
-// How far the marker of item may move right: short of the content column
-// of the item before it, or of the last item of the list just before its
-// list, which would take the marker in.
 // Whether item is the first of a list right after the list left last.
 bool follows_closed_list(const commonmark_state *state, const orvel_node *item) {
   const orvel_node *list = item->parent;
@@ -250,6 +247,9 @@ bool follows_closed_list(const commonmark_state *state, const orvel_node *item) 
 
 bool is_outside_items(const orvel_node *block) { return block->parent && block->parent->type != ORVEL_NODE_ITEM; }
 
+// How far the marker of item may move right: short of the content column
+// of the item before it, or of the last item of the list just before its
+// list, which would take the marker in.
 int32_t marker_indent_limit(const commonmark_state *state, const orvel_node *item) {
   const orvel_node *before = item->previous;
   if (follows_closed_list(state, item)) {
@@ -510,11 +510,6 @@ const orvel_node *next_in_subtree(const orvel_node *node, const orvel_node *root
   return node->first_child ? node->first_child : next_skipping_children(const_cast<orvel_node *>(node), root);
 }
 
-// Whether a paragraph begins with a link whose text holds a "]" that is
-// not escaped (in a code span, raw HTML or an autolink). Written as it is,
-// the first line then starts with what reads as a definition's label and
-// colon, and a line end anywhere after them could complete a link
-// reference definition; such a paragraph is not wrapped.
 // Whether node writes a "]" that is not escaped: code, raw HTML or an
 // autolink that holds one.
 bool writes_bare_close_bracket(const orvel_node *node) {
@@ -527,6 +522,11 @@ bool writes_bare_close_bracket(const orvel_node *node) {
          strchr(reinterpret_cast<const char *>(node->as.link.url), ']');
 }
 
+// Whether a paragraph begins with a link whose text holds a "]" that is
+// not escaped (in a code span, raw HTML or an autolink). Written as it is,
+// the first line then starts with what reads as a definition's label and
+// colon, and a line end anywhere after them could complete a link
+// reference definition; such a paragraph is not wrapped.
 bool starts_with_label_like_link(const orvel_node *paragraph) {
   const orvel_node *link = first_inline(paragraph);
   if (!link || link->type != ORVEL_NODE_LINK) return false;
@@ -844,6 +844,10 @@ void write_reference(orvel_renderer *renderer, int32_t c) {
 // the byte between them escaped as it would not be.
 void write_body_text(orvel_renderer *renderer, const commonmark_state *state, const unsigned char *text,
                      int32_t length, bool allow_wrap) {
+  if (!state->bare_open) {
+    write_text(renderer, text, length, allow_wrap, ESCAPE_BODY);
+    return;
+  }
   const unsigned char *bares[3] = {state->bare_open, state->bare_escaped, state->bare_close};
   for (const unsigned char *bare : bares) {
     if (!bare || bare < text || bare >= text + length) continue;
