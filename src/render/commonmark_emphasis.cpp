@@ -18,6 +18,7 @@
 
 #include "core/memory.h"
 #include "core/utf8.h"
+#include "render/conflict_set.h"
 #include "tree/node.h"
 
 namespace orvel {
@@ -53,6 +54,7 @@ struct delimited_info {
   int32_t parent;  // the delimited node around it, -1 for none
   uint8_t after_close;  // class of what follows its closing run
   char byte;
+  int32_t open_boundary;
   int32_t close_event;
   int32_t close_boundary;
 };
@@ -146,6 +148,7 @@ struct opener {
   int32_t first_event;  // the nodes it still opens, outermost first
   int32_t event_count;
   int32_t extra;  // remaining less the widths of those nodes
+  int32_t boundary;  // where it was pushed
 };
 
 struct undo_record {
@@ -199,11 +202,24 @@ struct emphasis_plan {
   int32_t first_changed;
   // The state before each boundary on the search's path.
   buffer<uint64_t> states;
+  // For each boundary on the path, the boundaries before it whose choices
+  // its failures so far depend on (see search_within_budget).
+  buffer<conflict_set> conflicts;
+  // What the replay of the candidate being tried failed on: -1 for
+  // anything before, else the boundary being replayed (its own choices),
+  // or an earlier one that pushed an opener or chose a node's byte.
+  int32_t replaying;
+  int32_t blamed;
+  int32_t blamed_also;
+  bool blamed_literal;  // an opener that opens no nodes, unnamed by states
   // The states found dead: a hash table (open addressing, 0 for an empty
   // slot) of dead_slots slots, grown through a spare table up to
   // dead_limit, past which a new state takes the place of an old one.
+  // With each, the end of the boundaries its death depends on.
   buffer<uint64_t> dead;
+  buffer<int32_t> dead_floors;
   buffer<uint64_t> spare;
+  buffer<int32_t> spare_floors;
   int32_t dead_slots;
   int32_t dead_count;
   int32_t dead_limit;
@@ -372,7 +388,7 @@ void enter(emphasis_plan *plan, const orvel_node *node, const orvel_node *root) 
         int32_t around = plan->open_delimited.items[plan->open_delimited.count - 1];
         if (plan->delimited.items[around].node == node->parent) parent = around;
       }
-      int32_t index = append(plan->allocator, &plan->delimited, delimited_info{node, parent, CLASS_SPACE, '*', 0, 0});
+      int32_t index = append(plan->allocator, &plan->delimited, delimited_info{node, parent, CLASS_SPACE, '*', 0, 0, 0});
       append(plan->allocator, &plan->open_delimited, index);
       append(plan->allocator, &plan->items, item{plan->scope_stack.items[plan->scope_stack.count - 1], index, ITEM_OPEN});
       break;
@@ -505,6 +521,7 @@ void collect_boundaries(emphasis_plan *plan, const scope_record &scope) {
     }
     bool close = it.kind == ITEM_CLOSE;
     uint8_t width = plan->delimited.items[it.index].node->type == ORVEL_NODE_STRONG ? 2 : 1;
+    if (!close) plan->delimited.items[it.index].open_boundary = plan->boundaries.count - 1;
     if (close) {
       plan->delimited.items[it.index].close_event = plan->events.count;
       plan->delimited.items[it.index].close_boundary = plan->boundaries.count - 1;
@@ -708,6 +725,24 @@ int32_t nearest_opener(emphasis_plan *plan, char byte, int32_t length, bool clos
   return -1;
 }
 
+// Failures of the replay, for the search's jumps back: on the boundary's
+// own choices (its bytes and references, and the bytes of the nodes it
+// closes), or on an opener pushed earlier.
+void blame_own(emphasis_plan *plan) { plan->blamed = plan->replaying; }
+
+void blame_opener(emphasis_plan *plan, const opener &o) {
+  plan->blamed = o.boundary;
+  plan->blamed_literal = o.event_count == 0;
+}
+
+// The opener that the next closer must take: the last that opens nodes.
+const opener *innermost_opener(const emphasis_plan *plan) {
+  for (int32_t i = plan->stack.count - 1; i >= 0; i--) {
+    if (plan->stack.items[i].event_count > 0) return &plan->stack.items[i];
+  }
+  return nullptr;
+}
+
 void save(emphasis_plan *plan, int32_t index) {
   append(plan->allocator, &plan->undo, undo_record{index, plan->stack.items[index]});
   plan->first_changed = std::min(plan->first_changed, index);
@@ -724,7 +759,7 @@ void push(emphasis_plan *plan, const opener &o) {
 // with two where two are left in its opener and two or more in the closing
 // run: when the next close in the same boundary, of the node around it
 // (whose byte is chosen already), is of the same byte, one run holds both.
-bool closes_too_wide(const emphasis_plan *plan, int32_t first, int32_t end, char byte, int32_t extra) {
+bool closes_too_wide(emphasis_plan *plan, int32_t first, int32_t end, char byte, int32_t extra) {
   const event *events = plan->events.items;
   int32_t left = extra;
   for (int32_t e = first; e < end; e++) {
@@ -734,7 +769,12 @@ bool closes_too_wide(const emphasis_plan *plan, int32_t first, int32_t end, char
     const boundary &closing = plan->boundaries.items[node.close_boundary];
     int32_t after = node.close_event + 1;
     if (after >= closing.first_event + closing.event_count || !events[after].close) continue;
-    if (plan->delimited.items[events[after].delimited].byte == byte) return true;
+    const delimited_info &around = plan->delimited.items[events[after].delimited];
+    if (around.byte == byte) {
+      blame_own(plan);
+      plan->blamed_also = around.open_boundary;
+      return true;
+    }
   }
   return false;
 }
@@ -744,6 +784,7 @@ bool closes_too_wide(const emphasis_plan *plan, int32_t first, int32_t end, char
 // open exactly the nodes of its events, leaving the literal bytes unmatched.
 bool replay_run(emphasis_plan *plan, int32_t first, int32_t end, uint8_t before, uint8_t after,
                 int32_t literal_before, int32_t literal_after) {
+  plan->blamed = -1;  // unless a failure below says what it depends on
   const event *events = plan->events.items;
   char byte = plan->delimited.items[events[first].delimited].byte;
   int32_t length = literal_before + literal_after;
@@ -757,10 +798,17 @@ bool replay_run(emphasis_plan *plan, int32_t first, int32_t end, uint8_t before,
   while (can_close && remaining > 0) {
     int32_t found = nearest_opener(plan, byte, length, can_open);
     if (found < 0) break;
-    if (k == end || !events[k].close || plan->stack.items[found].event_count == 0) return false;
+    if (k == end || !events[k].close || plan->stack.items[found].event_count == 0) {
+      blame_opener(plan, plan->stack.items[found]);
+      return false;
+    }
     // Openers in between are removed; only unmatched literal bytes may be.
     for (int32_t i = found + 1; i < plan->stack.count; i++) {
-      if (plan->stack.items[i].event_count > 0) return false;
+      if (plan->stack.items[i].event_count > 0) {
+        // The rule of three kept the closer from the opener it must take.
+        blame_opener(plan, *innermost_opener(plan));
+        return false;
+      }
     }
     for (int32_t i = plan->stack.count - 1; i > found; i--) save(plan, i);
     plan->stack.count = found + 1;
@@ -775,17 +823,28 @@ bool replay_run(emphasis_plan *plan, int32_t first, int32_t end, uint8_t before,
     remaining -= use;
     k++;
   }
-  if (k < end && events[k].close) return false;
+  if (k < end && events[k].close) {
+    const opener *innermost = innermost_opener(plan);
+    if (!can_close) {
+      blame_own(plan);
+    } else if (remaining > 0 && innermost) {
+      blame_opener(plan, *innermost);
+    }
+    return false;
+  }
   if (remaining == 0) return true;
   // Literal bytes left over from closing stay text.
-  if (!can_open) return k == end;
+  if (!can_open) {
+    blame_own(plan);
+    return k == end;
+  }
   for (int32_t e = k; e < end; e++) {
     if (events[e].close) return false;
   }
   int32_t needed = 0;
   for (int32_t e = k; e < end; e++) needed += events[e].width;
   if (closes_too_wide(plan, k, end, byte, remaining - needed)) return false;
-  push(plan, opener{byte, can_close, length, remaining, k, end - k, remaining - needed});
+  push(plan, opener{byte, can_close, length, remaining, k, end - k, remaining - needed, plan->replaying});
   return true;
 }
 
@@ -805,6 +864,11 @@ uint8_t class_before(const emphasis_plan *plan, const scope_record &scope, const
 
 // Replays the runs of boundary b with the bytes and references chosen.
 bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) {
+  // Until its runs are replayed, the checks depend on the references and
+  // bytes chosen here and the way the boundary before wrote the inline
+  // in between.
+  plan->replaying = b;
+  blame_own(plan);
   const boundary &bd = plan->boundaries.items[b];
   uint8_t before = class_before(plan, scope, bd);
   uint8_t after = bd.after >= 0 ? left_class(plan->atoms.items[bd.after]) : scope.end_class;
@@ -973,24 +1037,28 @@ uint64_t state_before(emphasis_plan *plan, int32_t b) {
   return h | 1;  // 0 marks an empty slot
 }
 
-bool is_dead(const emphasis_plan *plan, uint64_t state) {
+// The end of the boundaries whose choices made state dead, or -1 where it
+// is not known dead.
+int32_t dead_floor(const emphasis_plan *plan, uint64_t state) {
   uint64_t mask = static_cast<uint64_t>(plan->dead_slots - 1);
   for (uint64_t i = state & mask; plan->dead.items[i] != 0; i = (i + 1) & mask) {
-    if (plan->dead.items[i] == state) return true;
+    if (plan->dead.items[i] == state) return plan->dead_floors.items[i];
   }
-  return false;
+  return -1;
 }
 
-void insert_dead(emphasis_plan *plan, uint64_t state) {
+void insert_dead(emphasis_plan *plan, uint64_t state, int32_t floor) {
   uint64_t mask = static_cast<uint64_t>(plan->dead_slots - 1);
   uint64_t i = state & mask;
   while (plan->dead.items[i] != 0 && plan->dead.items[i] != state) i = (i + 1) & mask;
   if (plan->dead.items[i] == 0) plan->dead_count++;
   plan->dead.items[i] = state;
+  plan->dead_floors.items[i] = floor;
 }
 
 void clear_dead(emphasis_plan *plan, int32_t slots) {
   reserve_array(plan->allocator, &plan->dead.items, &plan->dead.capacity, slots);
+  reserve_array(plan->allocator, &plan->dead_floors.items, &plan->dead_floors.capacity, slots);
   std::fill(plan->dead.items, plan->dead.items + slots, 0);
   plan->dead_slots = slots;
   plan->dead_count = 0;
@@ -998,30 +1066,108 @@ void clear_dead(emphasis_plan *plan, int32_t slots) {
 
 // Records a dead state, keeping the table at most half full until it
 // reaches its limit.
-void add_dead(emphasis_plan *plan, uint64_t state) {
+void add_dead(emphasis_plan *plan, uint64_t state, int32_t floor) {
   if (2 * (plan->dead_count + 1) > plan->dead_slots && plan->dead_slots < plan->dead_limit) {
     int32_t old_slots = plan->dead_slots;
     std::swap(plan->dead, plan->spare);
+    std::swap(plan->dead_floors, plan->spare_floors);
     clear_dead(plan, 2 * old_slots);
     for (int32_t i = 0; i < old_slots; i++) {
-      if (plan->spare.items[i] != 0) insert_dead(plan, plan->spare.items[i]);
+      if (plan->spare.items[i] != 0) insert_dead(plan, plan->spare.items[i], plan->spare_floors.items[i]);
     }
     plan->budget -= old_slots;
   }
   if (2 * (plan->dead_count + 1) > plan->dead_slots) {
-    plan->dead.items[state & static_cast<uint64_t>(plan->dead_slots - 1)] = state;
+    uint64_t slot = state & static_cast<uint64_t>(plan->dead_slots - 1);
+    plan->dead.items[slot] = state;
+    plan->dead_floors.items[slot] = floor;
   } else {
-    insert_dead(plan, state);
+    insert_dead(plan, state, floor);
   }
 }
 
+// Whether what boundary b sees of the inline before it depends on how the
+// boundary before wrote that inline: a one-character text (a reference
+// covers both its ends), a run of "*" or "_" at either end (joined or
+// bridged), or a first character that stands before its trailing run.
+bool shares_inline_with_previous(const emphasis_plan *plan, int32_t b) {
+  const boundary &bd = plan->boundaries.items[b];
+  if (b == 0 || bd.before < 0) return false;
+  const atom &a = plan->atoms.items[bd.before];
+  return a.text >= 0 && (a.single || a.head_count > 0 || a.tail_count > 0 || a.tail_after_first);
+}
+
+// The boundaries where the nodes that close at boundary at were opened (an
+// empty node opens and closes at one).
+void add_closed_nodes(const emphasis_plan *plan, conflict_set *set, int32_t at) {
+  const boundary &bd = plan->boundaries.items[at];
+  for (int32_t e = bd.first_event; e < bd.first_event + bd.event_count; e++) {
+    const event &ev = plan->events.items[e];
+    int32_t opened = plan->delimited.items[ev.delimited].open_boundary;
+    if (ev.close && opened < at) conflict_add(set, opened);
+  }
+}
+
+// Adds the earlier choices that what boundary at writes depends on besides
+// its own: the bytes of the nodes it closes and, where it shares an
+// inline with the boundary before, that boundary's choices and the bytes
+// of the nodes it closes (a bridged text joins their runs), and the choice
+// of the one before that where the first of those runs starts.
+void add_inputs(const emphasis_plan *plan, conflict_set *set, int32_t at) {
+  add_closed_nodes(plan, set, at);
+  if (!shares_inline_with_previous(plan, at)) return;
+  conflict_add(set, at - 1);
+  add_closed_nodes(plan, set, at - 1);
+  if (shares_inline_with_previous(plan, at - 1)) conflict_add(set, at - 2);
+}
+
+// Adds boundary at, unless it is b itself (or later), with its inputs.
+void add_boundary(const emphasis_plan *plan, conflict_set *set, int32_t b, int32_t at) {
+  if (at < 0 || at >= b) return;
+  conflict_add(set, at);
+  add_inputs(plan, set, at);
+}
+
+// The conflicts of boundary b on entering it: what its own candidates
+// depend on. Past max_exhaustive_openers opening nodes, which candidates
+// there are depends on the bytes before.
+void start_conflicts(emphasis_plan *plan, int32_t b) {
+  conflict_set *set = &plan->conflicts.items[b];
+  conflict_clear(set);
+  if (plan->boundaries.items[b].open_count > max_exhaustive_openers) {
+    conflict_add_below(set, b);
+    return;
+  }
+  add_inputs(plan, set, b);
+}
+
+// Adds to boundary b's conflicts what the failed replay of a candidate
+// depended on.
+void add_replay_conflicts(emphasis_plan *plan, int32_t b) {
+  conflict_set *set = &plan->conflicts.items[b];
+  if (set->floor >= b) return;  // holds every boundary before already
+  if (plan->blamed < 0) {
+    conflict_add_below(set, b);
+    return;
+  }
+  add_boundary(plan, set, b, plan->blamed);
+  add_boundary(plan, set, b, plan->blamed_also);
+  if (plan->blamed_literal) set->derived = true;
+}
+
 // Depth-first search over the candidates of the scope's boundaries, with
-// an explicit stack of choices: where every candidate at a boundary fails,
-// the state before it is dead, and the search backs up to the boundary
-// before. A candidate that leads to a dead state fails at once, so the
-// search visits each state at most once: a choice made early that only a
-// much later boundary rejects costs the states in between, not every
-// combination of the choices in between.
+// an explicit stack of choices. A candidate that leads to a dead state
+// fails at once, so the search visits each state at most once: a choice
+// made early that only a much later boundary rejects costs the states in
+// between, not every combination of the choices in between. Where every
+// candidate at a boundary fails, the state before it is dead, and the
+// search backs up to the latest boundary whose choices those failures
+// depend on (conflict-directed backjumping): trying the choices of the
+// boundaries in between again would fail the same way, and their states
+// are dead too. A dead state keeps the end of the boundaries its death
+// depends on, for the boundary that meets it again from another path;
+// where it depends on openers that states do not name (bytes left over
+// as text), that is every boundary before it.
 bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
   int32_t count = plan->boundaries.count;
   orvel_mem_allocator *allocator = plan->allocator;
@@ -1031,18 +1177,23 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
   reserve_array(allocator, &plan->undo_marks.items, &plan->undo_marks.capacity, count);
   reserve_array(allocator, &plan->stack_marks.items, &plan->stack_marks.capacity, count);
   reserve_array(allocator, &plan->states.items, &plan->states.capacity, count);
+  reserve_array(allocator, &plan->conflicts.items, &plan->conflicts.capacity, count);
   plan->stack.count = 0;
   plan->undo.count = 0;
   plan->first_changed = 0;
   int32_t b = 0;
   enter_boundary(plan, 0);
+  start_conflicts(plan, 0);
   plan->states.items[0] = state_before(plan, 0);
   while (b < count) {
     if (plan->budget < 0) return false;
+    conflict_set *conflicts = &plan->conflicts.items[b];
     if (plan->choices.items[b] >= plan->candidates.items[b]) {
-      add_dead(plan, plan->states.items[b]);
-      if (b == 0) return false;
-      b--;
+      int32_t latest = conflict_latest(conflicts);
+      for (int32_t j = latest + 1; j <= b; j++) add_dead(plan, plan->states.items[j], conflicts->derived ? j : latest + 1);
+      if (latest < 0) return false;
+      conflict_merge(&plan->conflicts.items[latest], conflicts);
+      b = latest;
       undo_to(plan, b);
       plan->choices.items[b]++;
       continue;
@@ -1054,14 +1205,22 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
     int32_t choice = plan->choices.items[b];
     choose(plan, scope, b, plan->path_edges.items[static_cast<size_t>(b) * max_edge_options + choice / patterns],
            choice % patterns);
+    plan->blamed_also = -1;
+    plan->blamed_literal = false;
     bool written = replay_boundary(plan, scope, b);
+    if (!written) add_replay_conflicts(plan, b);
     if (written && b + 1 < count) {
       uint64_t state = state_before(plan, b + 1);
-      written = !is_dead(plan, state);
+      int32_t floor = dead_floor(plan, state);
+      written = floor < 0;
+      if (!written) conflict_add_below(conflicts, std::min(floor, b));
       plan->states.items[b + 1] = state;
     }
     if (written) {
-      if (++b < count) enter_boundary(plan, b);
+      if (++b < count) {
+        enter_boundary(plan, b);
+        start_conflicts(plan, b);
+      }
     } else {
       undo_to(plan, b);
       plan->choices.items[b]++;
@@ -1177,8 +1336,11 @@ void free_emphasis_plan(emphasis_plan *plan) {
   release(allocator, &plan->stack_hashes);
   release(allocator, &plan->stack_kinds);
   release(allocator, &plan->states);
+  release(allocator, &plan->conflicts);
   release(allocator, &plan->dead);
+  release(allocator, &plan->dead_floors);
   release(allocator, &plan->spare);
+  release(allocator, &plan->spare_floors);
   allocator->release(plan);
 }
 

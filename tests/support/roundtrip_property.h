@@ -3,8 +3,9 @@
 // fuzz target: for any input and width, the CommonMark written for the
 // parsed tree parses back to a tree with the same HTML, and it never holds
 // raw HTML, a link or an image that the tree did not have. The few trees
-// that no CommonMark text expresses are named below with their reason, as
-// is the one family the writer does not yet get right.
+// that no CommonMark text expresses are named below with their reason.
+// Crowded emphasis whose delimiters the writer's bounded search does not
+// settle is not excepted: a break of the property there is a fault.
 // Header-only, public API only.
 #pragma once
 
