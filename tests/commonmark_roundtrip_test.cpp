@@ -136,6 +136,12 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "\x04**pre(*`* ___*<*___N****_N ****<*;*_\n**_ ****_N ****<**\x19\x19\x19\x19\x19\x19\x19\x19<___"
       "N ****_\x0e **_b_N ****_\x19\x19<___N ****_\x0e **_b_N ****_N ****<*;*_\n**_._*\x19\x19\x19_\n_*"
       "_****<*;*_\n**_.*_\x19\x19\x19\x19\x19_\n_*_****<*;*_\n**_.*_\x19**\x19@\x19\x19" "aN)r\x1am>",
+      // Crowded emphasis whose pairing fails late for a choice made early:
+      // the search backs up past the boundaries in between, which played
+      // no part: 2.4 million steps, where backing up one boundary at a
+      // time took 16 million, past the budget.
+      "*(***a*** *a ____\xef\xbf\xbd__**a *\x7f** ______\xef\xbf\xbd__)**a *\x7f** **a ____*a* "
+      "__\xef\xbf\xbd___<* *_*\xef\xbf\xbd*;C____<_<_**_***",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",
