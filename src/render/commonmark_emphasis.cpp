@@ -1231,7 +1231,10 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 
 // The first search, whose preferred bytes fit most trees, may look much
 // further than the other two: crowded emphasis a few levels deep was found
-// to need over a million steps for 18 events. Each draws on the document's
+// to need over a million steps for 18 events. The other two still get a
+// share worth having: their orders settle some paragraphs that the first
+// does not (one of 244 events, which the first search left unsettled after
+// 12 million steps, takes the third 29,000). Each draws on the document's
 // reserve, which grows with the runs of each scope, and takes at most three
 // quarters of what is left, so that one paragraph leaves steps to the ones
 // after. However the reserve is shared, a document takes no more steps.
@@ -1239,7 +1242,7 @@ const int64_t reserve_at_start = int64_t{16} << 20;
 const int64_t reserve_per_event = 64;
 
 bool search(emphasis_plan *plan, const scope_record &scope) {
-  int64_t per_event = plan->search_round == 0 ? int64_t{1} << 20 : 48;
+  int64_t per_event = plan->search_round == 0 ? int64_t{1} << 20 : 1024;
   int64_t budget = std::min(2048 + per_event * static_cast<int64_t>(plan->events.count), plan->reserve / 4 * 3);
   plan->budget = budget;
   bool found = search_within_budget(plan, scope);
