@@ -166,6 +166,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // autolink inside a link cannot become a link with brackets).
       "<tt:&amp;amp;> <http://a/?x=1&y=2>",
       "[<tp:&#3;>]()",
+      // An email autolink that begins a line like a processing instruction
+      // or a declaration would start an HTML block there.
+      "a\n    <?a@b.c> x\n\t<!x@b.c>",
+      "> - a\n>   \t<?p@b.c>",
       // A paragraph that starts with a link whose code holds "]:" must not
       // read as a link reference definition when its line ends early.
       "[a`b]:c`](a) e",

@@ -1279,6 +1279,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         orvel_strbuf written;
         orvel_strbuf_setup(state->allocator, &written, 0);
         bool autolink = autolink_form(node, &written);
+        // An email autolink may begin like a processing instruction or a
+        // declaration ("<?a@b.c>", "<!x@b.c>"), which starts an HTML block
+        // on a line of its own.
+        if (autolink && classify_html_block_start(written.bytes) != 0) guard_line_start(renderer, state, true);
         if (autolink) write_text(renderer, written.bytes, written.length, false, ESCAPE_RAW);
         orvel_strbuf_release(&written);
         if (autolink) {
