@@ -142,6 +142,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // time took 16 million, past the budget.
       "*(***a*** *a ____\xef\xbf\xbd__**a *\x7f** ______\xef\xbf\xbd__)**a *\x7f** **a ____*a* "
       "__\xef\xbf\xbd___<* *_*\xef\xbf\xbd*;C____<_<_**_***",
+      // Crowded emphasis that the first search order leaves unsettled
+      // after 12.6 million steps, and the third (single runs first)
+      // settles in 7,291: more than the 48 per run event it once had.
+      "^*(*a*_*a*._*a** )**a ______*a*)**a *a**  ______*a* **a _* )**\xef\xbf\xbd "
+      "______*a* \"______<* *_**\xef\xbf\xbd*;<____<__<_<* _**_***",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",
