@@ -1087,14 +1087,16 @@ void add_dead(emphasis_plan *plan, uint64_t state, int32_t floor) {
 }
 
 // Whether what boundary b sees of the inline before it depends on how the
-// boundary before wrote that inline: a one-character text (a reference
-// covers both its ends), a run of "*" or "_" at either end (joined or
-// bridged), or a first character that stands before its trailing run.
+// boundary before wrote that inline's left edge: a one-character text (a
+// reference covers both its ends), a text that is only a run of "*" or
+// "_" (joined or bridged on either side), or one whose leading run or
+// first character stands next to its last character or its trailing run.
 bool shares_inline_with_previous(const emphasis_plan *plan, int32_t b) {
   const boundary &bd = plan->boundaries.items[b];
   if (b == 0 || bd.before < 0) return false;
   const atom &a = plan->atoms.items[bd.before];
-  return a.text >= 0 && (a.single || a.head_count > 0 || a.tail_count > 0 || a.tail_after_first);
+  return a.text >= 0 && (a.single || a.head_is_whole || a.tail_is_whole || a.head_before_last ||
+                         a.head_meets_tail || a.tail_after_first);
 }
 
 // The boundaries where the nodes that close at boundary at were opened (an
