@@ -205,6 +205,9 @@ struct emphasis_plan {
   // For each boundary on the path, the boundaries before it whose choices
   // its failures so far depend on (see search_within_budget).
   buffer<conflict_set> conflicts;
+  // For each boundary, the earlier ones what it writes depends on besides
+  // its own choices (see add_inputs), found once per scope.
+  buffer<conflict_set> inputs;
   // What the replay of the candidate being tried failed on: -1 for
   // anything before, else the boundary being replayed (its own choices),
   // or an earlier one that pushed an opener or chose a node's byte.
@@ -1123,11 +1126,21 @@ void add_inputs(const emphasis_plan *plan, conflict_set *set, int32_t at) {
   if (shares_inline_with_previous(plan, at - 1)) conflict_add(set, at - 2);
 }
 
+// The inputs of every boundary of the scope.
+void find_inputs(emphasis_plan *plan) {
+  int32_t count = plan->boundaries.count;
+  reserve_array(plan->allocator, &plan->inputs.items, &plan->inputs.capacity, count);
+  for (int32_t b = 0; b < count; b++) {
+    conflict_clear(&plan->inputs.items[b]);
+    add_inputs(plan, &plan->inputs.items[b], b);
+  }
+}
+
 // Adds boundary at, unless it is b itself (or later), with its inputs.
 void add_boundary(const emphasis_plan *plan, conflict_set *set, int32_t b, int32_t at) {
   if (at < 0 || at >= b) return;
   conflict_add(set, at);
-  add_inputs(plan, set, at);
+  conflict_union(set, &plan->inputs.items[at]);
 }
 
 // The conflicts of boundary b on entering it: what its own candidates
@@ -1135,12 +1148,8 @@ void add_boundary(const emphasis_plan *plan, conflict_set *set, int32_t b, int32
 // there are depends on the bytes before.
 void start_conflicts(emphasis_plan *plan, int32_t b) {
   conflict_set *set = &plan->conflicts.items[b];
-  conflict_clear(set);
-  if (plan->boundaries.items[b].open_count > max_exhaustive_openers) {
-    conflict_add_below(set, b);
-    return;
-  }
-  add_inputs(plan, set, b);
+  *set = plan->inputs.items[b];
+  if (plan->boundaries.items[b].open_count > max_exhaustive_openers) conflict_add_below(set, b);
 }
 
 // Adds to boundary b's conflicts what the failed replay of a candidate
@@ -1342,6 +1351,7 @@ void free_emphasis_plan(emphasis_plan *plan) {
   release(allocator, &plan->stack_kinds);
   release(allocator, &plan->states);
   release(allocator, &plan->conflicts);
+  release(allocator, &plan->inputs);
   release(allocator, &plan->dead);
   release(allocator, &plan->dead_floors);
   release(allocator, &plan->spare);
@@ -1366,6 +1376,7 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     plan->dead_limit = 1 << 16;
     while (plan->dead_limit < 4 * plan->events.count && plan->dead_limit < (1 << 22)) plan->dead_limit *= 2;
     clear_dead(plan, 64);
+    find_inputs(plan);
     bool found = false;
     for (plan->search_round = 0; plan->search_round < 3 && !found; plan->search_round++) found = search(plan, scope);
     if (!found) {

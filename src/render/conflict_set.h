@@ -56,14 +56,18 @@ inline int32_t conflict_latest(const conflict_set *set) {
   return latest;
 }
 
-// Adds from to into, less from's latest position, which is into's own.
-inline void conflict_merge(conflict_set *into, const conflict_set *from) {
-  int32_t latest = conflict_latest(from);
-  conflict_add_below(into, from->floor < latest ? from->floor : latest);
+// Adds from to into, less the positions at or past end.
+inline void conflict_union(conflict_set *into, const conflict_set *from, int32_t end = INT32_MAX) {
+  conflict_add_below(into, from->floor < end ? from->floor : end);
   for (int32_t i = 0; i < from->count; i++) {
-    if (from->listed[i] != latest) conflict_add(into, from->listed[i]);
+    if (from->listed[i] < end) conflict_add(into, from->listed[i]);
   }
   into->derived = into->derived || from->derived;
+}
+
+// Adds from to into, less from's latest position, which is into's own.
+inline void conflict_merge(conflict_set *into, const conflict_set *from) {
+  conflict_union(into, from, conflict_latest(from));
 }
 
 }  // namespace orvel
