@@ -11,7 +11,7 @@
 namespace orvel {
 
 struct conflict_set {
-  static constexpr int32_t capacity = 4;
+  static constexpr int32_t capacity = 2;
   int32_t floor;  // every position below it is in the set
   int32_t count;
   int32_t listed[capacity];  // at or above the floor, in no order
