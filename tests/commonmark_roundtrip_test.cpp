@@ -164,6 +164,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "~~~ \\&amp;\nx\n~~~",
       "*\n\n* a",
       "&#xFEFF;a",
+      // A byte-order mark inside a line is written as it is: it counts as a
+      // letter next to a delimiter run, where a reference would not.
+      "__!_$_*|a*\xef\xbb\xbf_*",
       "*&ThickSpace;*",
       "[<mailto:>]()",
       // Character references are decoded in autolinks: an "&" that could

@@ -251,10 +251,10 @@ bool follows_closing_run(const orvel_node *node) {
   return previous && (previous->type == ORVEL_NODE_EMPH || previous->type == ORVEL_NODE_STRONG);
 }
 
-// The class of c as the writer writes it: line ends and byte-order marks
-// become references, which count as punctuation.
+// The class of c as the writer writes it: line ends become references,
+// which count as punctuation.
 uint8_t class_of(int32_t c) {
-  if (c == '\n' || c == '\r' || c == 0xFEFF) return CLASS_PUNCT;
+  if (c == '\n' || c == '\r') return CLASS_PUNCT;
   if (is_unicode_whitespace(c)) return CLASS_SPACE;
   return is_unicode_punctuation(c) ? CLASS_PUNCT : CLASS_OTHER;
 }
@@ -341,7 +341,9 @@ void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node
   if (first_length > 0) {
     a->left = class_of(first);
     a->left_free = a->left != CLASS_PUNCT;
-    if (text_starts_line(plan, text, root) && is_line_space(first)) {
+    // A space, tab or byte-order mark beginning a line is written as a
+    // reference.
+    if (text_starts_line(plan, text, root) && (is_line_space(first) || first == 0xFEFF)) {
       a->left = CLASS_PUNCT;
       a->left_free = false;
       escaped_first = true;

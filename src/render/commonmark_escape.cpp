@@ -16,10 +16,9 @@ static bool last_output_byte_is_digit(const orvel_renderer *renderer) {
 }
 
 static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigned char next) {
-  // Line ends would change the line structure, a byte-order mark would be
-  // dropped at the start of the document. Other controls are written as
-  // they are, keeping their class next to emphasis delimiters.
-  if (c == '\n' || c == '\r' || c == 0xFEFF) return true;
+  // Line ends would change the line structure. Other controls are written
+  // as they are, keeping their class next to emphasis delimiters.
+  if (c == '\n' || c == '\r') return true;
   switch (c) {
     case '!': case '#': case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '~':
       return true;
@@ -40,6 +39,10 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
     // is not blank, and a reference would count as punctuation next to a
     // delimiter run where the form feed counts as whitespace.
     if ((c == ' ' || c == '\t') && !last_output_byte_is_digit(renderer)) return true;
+    // A byte-order mark is dropped from the start of the document; it is
+    // written as a reference at the start of any line, and elsewhere as it
+    // is, where it counts as a letter next to a delimiter run.
+    if (c == 0xFEFF && !last_output_byte_is_digit(renderer)) return true;
     // A bullet marker, a setext underline, or (after digits) an ordered
     // list marker at the start of a line.
     if ((c == '+' || c == '-' || c == '=') && !last_output_byte_is_digit(renderer)) return true;
