@@ -6,9 +6,10 @@
 // bytes of the runs that open there and the neighbours written as
 // references, replays the parser's pairing on the runs that result, and
 // where a later boundary cannot be written backs up to the latest one
-// whose choices that depends on. It remembers the states of the replay (the stack of openers, and how the
-// inline before a boundary is written) from which nothing could be
-// written, so that choices which lead back to one are dropped at once.
+// whose choices that depends on. It remembers the states of the replay
+// (the stack of openers, and how the inline before a boundary is written)
+// from which nothing could be written, so that choices which lead back to
+// one are dropped at once.
 // The search has a budget linear in the number of runs, drawn from a
 // reserve for the whole document that is also linear in its runs; past
 // it, or where nothing works, the preferred bytes stand unchecked.
