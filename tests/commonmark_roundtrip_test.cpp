@@ -268,6 +268,8 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // Outside items, an unused definition ends the list before, so the
       // marker may move past the content of its last item.
       "-   +\n   +\n\t   \t<q>\n+\tx",
+      // A tight list whose item holds a list made loose by a definition.
+      "- \xef\xbf\xbd\n  + [f]:8\n\n\t\xef\xbf\xbd\n-",
       // A loose list of one item holding one paragraph (a definition after
       // a blank line made it loose): an unused definition does the same.
       "+\tx\n\n\t[h]:r\n-",

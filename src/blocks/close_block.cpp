@@ -77,6 +77,10 @@ bool strip_reference_definitions(orvel_parser *parser) {
 
 bool ends_in_blank_line(orvel_node *node) {
   for (;;) {
+    // An item whose last block was definitions ends as they did.
+    if (node->state_flags & NODE_FLAG_ENDS_WITH_DEFINITIONS) {
+      return node->state_flags & (NODE_FLAG_TRAILING_BLANK | NODE_FLAG_DEFINITIONS_TRAILING_BLANK);
+    }
     if (node->state_flags & NODE_FLAG_TRAILING_BLANK_KNOWN) return node->state_flags & NODE_FLAG_TRAILING_BLANK;
     node->state_flags |= NODE_FLAG_TRAILING_BLANK_KNOWN;
     bool descends = (node->type == ORVEL_NODE_LIST || node->type == ORVEL_NODE_ITEM) && node->last_child != nullptr;
@@ -135,6 +139,12 @@ orvel_node *close_block(orvel_parser *parser, orvel_node *block, bool ends_on_th
             parent->state_flags |= NODE_FLAG_SEPARATED_DEFINITIONS;
           }
           if (block->state_flags & NODE_FLAG_TRAILING_BLANK) parent->state_flags |= NODE_FLAG_BLANK_AFTER_DEFINITIONS;
+          parent->state_flags |= NODE_FLAG_ENDS_WITH_DEFINITIONS;
+          if (block->state_flags & NODE_FLAG_TRAILING_BLANK) {
+            parent->state_flags |= NODE_FLAG_DEFINITIONS_TRAILING_BLANK;
+          } else {
+            parent->state_flags &= static_cast<uint16_t>(~NODE_FLAG_DEFINITIONS_TRAILING_BLANK);
+          }
         }
         orvel_strbuf_reset(&parser->text_buf);
         orvel_node_free(block);

@@ -34,6 +34,7 @@ orvel_node *open_child_block(orvel_parser *parser, orvel_node *parent, uint16_t 
     parent = close_block(parser, parent, false);
   }
   if (parent->state_flags & NODE_FLAG_BLANK_AFTER_DEFINITIONS) parent->state_flags |= NODE_FLAG_SEPARATED_DEFINITIONS;
+  parent->state_flags &= static_cast<uint16_t>(~NODE_FLAG_ENDS_WITH_DEFINITIONS);
   orvel_node *node = slab_new_node(&parser->node_records, type, 0);
   node->state_flags = NODE_FLAG_OPEN;
   node->start_line = parser->line_counter;

@@ -29,6 +29,11 @@ enum : uint16_t {
   // (BLANK_AFTER_DEFINITIONS).
   NODE_FLAG_SEPARATED_DEFINITIONS = 32,
   NODE_FLAG_BLANK_AFTER_DEFINITIONS = 64,
+  // Such a paragraph is the item's last block so far, and whether a blank
+  // line followed it: the item ends in a blank line only then, whatever
+  // its last node (a list holding it is loose only then).
+  NODE_FLAG_ENDS_WITH_DEFINITIONS = 128,
+  NODE_FLAG_DEFINITIONS_TRAILING_BLANK = 256,
 };
 
 struct orvel_code_block_data {
