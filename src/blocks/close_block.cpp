@@ -79,7 +79,7 @@ bool ends_in_blank_line(orvel_node *node) {
   for (;;) {
     // An item whose last block was definitions ends as they did.
     if (node->state_flags & NODE_FLAG_ENDS_WITH_DEFINITIONS) {
-      return node->state_flags & (NODE_FLAG_TRAILING_BLANK | NODE_FLAG_DEFINITIONS_TRAILING_BLANK);
+      return node->state_flags & (NODE_FLAG_TRAILING_BLANK | NODE_FLAG_BLANK_AFTER_DEFINITIONS);
     }
     if (node->state_flags & NODE_FLAG_TRAILING_BLANK_KNOWN) return node->state_flags & NODE_FLAG_TRAILING_BLANK;
     node->state_flags |= NODE_FLAG_TRAILING_BLANK_KNOWN;
@@ -138,12 +138,11 @@ orvel_node *close_block(orvel_parser *parser, orvel_node *block, bool ends_on_th
           if (block->previous && ends_in_blank_line(block->previous)) {
             parent->state_flags |= NODE_FLAG_SEPARATED_DEFINITIONS;
           }
-          if (block->state_flags & NODE_FLAG_TRAILING_BLANK) parent->state_flags |= NODE_FLAG_BLANK_AFTER_DEFINITIONS;
           parent->state_flags |= NODE_FLAG_ENDS_WITH_DEFINITIONS;
           if (block->state_flags & NODE_FLAG_TRAILING_BLANK) {
-            parent->state_flags |= NODE_FLAG_DEFINITIONS_TRAILING_BLANK;
+            parent->state_flags |= NODE_FLAG_BLANK_AFTER_DEFINITIONS;
           } else {
-            parent->state_flags &= static_cast<uint16_t>(~NODE_FLAG_DEFINITIONS_TRAILING_BLANK);
+            parent->state_flags &= static_cast<uint16_t>(~NODE_FLAG_BLANK_AFTER_DEFINITIONS);
           }
         }
         orvel_strbuf_reset(&parser->text_buf);

@@ -25,15 +25,13 @@ enum : uint16_t {
   // An item held a paragraph of nothing but link reference definitions,
   // which leaves no node but counts as a block for the list's looseness:
   // a blank line lay between it and another block of the item
-  // (SEPARATED), or follows it, so the next block of the item is one
-  // (BLANK_AFTER_DEFINITIONS).
+  // (SEPARATED), or follows the last such paragraph, so the next block of
+  // the item is one (BLANK_AFTER_DEFINITIONS). While that paragraph is the
+  // item's last block (ENDS_WITH_DEFINITIONS), the item ends in a blank
+  // line only if it does, whatever its last node.
   NODE_FLAG_SEPARATED_DEFINITIONS = 32,
   NODE_FLAG_BLANK_AFTER_DEFINITIONS = 64,
-  // Such a paragraph is the item's last block so far, and whether a blank
-  // line followed it: the item ends in a blank line only then, whatever
-  // its last node (a list holding it is loose only then).
   NODE_FLAG_ENDS_WITH_DEFINITIONS = 128,
-  NODE_FLAG_DEFINITIONS_TRAILING_BLANK = 256,
 };
 
 struct orvel_code_block_data {
