@@ -147,6 +147,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // settles in 7,291: more than the 48 per run event it once had.
       "^*(*a*_*a*._*a** )**a ______*a*)**a *a**  ______*a* **a _* )**\xef\xbf\xbd "
       "______*a* \"______<* *_**\xef\xbf\xbd*;<____<__<_<* _**_***",
+      // A byte-order mark beginning a line after the first is written as
+      // it is: it counts as a letter next to a delimiter run.
+      "___***` __-\n\xef\xbb\xbf_*_",
       "Heading\nwith a break\n===",
       "a\\\nb\n---",
       "a&#32;\\\nb",

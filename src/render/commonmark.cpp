@@ -932,6 +932,7 @@ void plan_inlines(orvel_renderer *renderer, commonmark_state *state, const orvel
   bool in_table = renderer->in_table;
   context.starts_line = (root->type == ORVEL_NODE_PARAGRAPH && !follows_task_marker(root)) ||
                         (root->type == ORVEL_NODE_HEADING && state->setext_heading);
+  context.starts_document = renderer->output->length == 0 && renderer->line_prefix->length == 0;
   context.soft_break_is_hard = (options & ORVEL_OPT_HARD_BREAKS) != 0;
   context.soft_break_ends_line = context.soft_break_is_hard ||
                                  (state->setext_heading && !(options & ORVEL_OPT_NO_BREAKS)) ||

@@ -342,9 +342,10 @@ void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node
   if (first_length > 0) {
     a->left = class_of(first);
     a->left_free = a->left != CLASS_PUNCT;
-    // A space, tab or byte-order mark beginning a line is written as a
-    // reference.
-    if (text_starts_line(plan, text, root) && (is_line_space(first) || first == 0xFEFF)) {
+    // A space or tab beginning a line, or a byte-order mark beginning the
+    // document, is written as a reference.
+    bool starts_document = !text->previous && plan->context.starts_document;
+    if (text_starts_line(plan, text, root) && (is_line_space(first) || (first == 0xFEFF && starts_document))) {
       a->left = CLASS_PUNCT;
       a->left_free = false;
       escaped_first = true;

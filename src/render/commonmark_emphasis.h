@@ -21,6 +21,9 @@ struct emphasis_plan;
 struct emphasis_context {
   // The first inline begins a line, where a leading space is escaped.
   bool starts_line;
+  // That line is the first of the output, where a leading byte-order mark
+  // is escaped (the parser drops one that starts the document).
+  bool starts_document;
   // A soft break is written as a line end (else as a space).
   bool soft_break_ends_line;
   // A soft break is written as a hard one, a backslash and a line end.

@@ -39,10 +39,10 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
     // is not blank, and a reference would count as punctuation next to a
     // delimiter run where the form feed counts as whitespace.
     if ((c == ' ' || c == '\t') && !last_output_byte_is_digit(renderer)) return true;
-    // A byte-order mark is dropped from the start of the document; it is
-    // written as a reference at the start of any line, and elsewhere as it
-    // is, where it counts as a letter next to a delimiter run.
-    if (c == 0xFEFF && !last_output_byte_is_digit(renderer)) return true;
+    // A byte-order mark is dropped from the start of the document, where
+    // it is written as a reference; elsewhere it is written as it is, and
+    // counts as a letter next to a delimiter run.
+    if (c == 0xFEFF && renderer->output->length == 0) return true;
     // A bullet marker, a setext underline, or (after digits) an ordered
     // list marker at the start of a line.
     if ((c == '+' || c == '-' || c == '=') && !last_output_byte_is_digit(renderer)) return true;
