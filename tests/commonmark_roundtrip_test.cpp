@@ -147,6 +147,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // settles in 7,291: more than the 48 per run event it once had.
       "^*(*a*_*a*._*a** )**a ______*a*)**a *a**  ______*a* **a _* )**\xef\xbf\xbd "
       "______*a* \"______<* *_**\xef\xbf\xbd*;<____<__<_<* _**_***",
+      // Many nodes opening at one place among literal runs, past the byte
+      // patterns tried in full: the first three search orders find
+      // nothing, the bytes the parser read settle it.
+      "****************__*********b_*********__**_a*************)********_a",
+      "****************_****************a****************b_*******!**********_***a",
       // A byte-order mark beginning a line after the first is written as
       // it is: it counts as a letter next to a delimiter run.
       "___***` __-\n\xef\xbb\xbf_*_",

@@ -233,6 +233,7 @@ emphasis_delimiter *wrap_emphasis(inline_scan_state *state, emphasis_delimiter *
   uint16_t type = used == 2 ? ORVEL_NODE_STRONG : ORVEL_NODE_EMPH;
   if (closer->delim_byte == '~') type = ORVEL_NODE_STRIKETHROUGH;
   orvel_node *emph = new_inline_node(state, type, nullptr, 0);
+  if (closer->delim_byte == '_') emph->state_flags |= NODE_FLAG_UNDERSCORE_RUNS;
   emph->start_line = open_node->start_line;
   emph->start_column = open_node->start_column;
   emph->end_line = close_node->end_line;

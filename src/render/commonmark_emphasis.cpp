@@ -167,6 +167,11 @@ struct text_result {
 // with the ones in between of one byte or alternating.
 const int32_t max_exhaustive_openers = 8;
 
+// The search that prefers the bytes of the source, for a parsed tree, is
+// the last of four: its text parses back to the tree, which makes it the
+// likeliest to settle what the others leave.
+const int32_t source_round = 3;
+
 }  // namespace
 
 struct emphasis_plan {
@@ -228,7 +233,8 @@ struct emphasis_plan {
   int32_t dead_count;
   int32_t dead_limit;
   // Which search: the first two differ in the preferred byte inside
-  // emphasis, the third tries single runs first.
+  // emphasis, the third tries single runs first, the last (source_round)
+  // prefers the source's bytes.
   int32_t search_round;
   int64_t budget;
   // Steps left to the searches of the whole document, so that a document
@@ -672,9 +678,14 @@ void enter_boundary(emphasis_plan *plan, int32_t b) {
 // the run just before it; the byte of the node around it (its runs stand
 // apart, and closing runs that touch then join, as the pairing expects),
 // or in the second search the other one; and "_" only where it stands
-// between spaces or punctuation.
+// between spaces or punctuation. The last search prefers the bytes the
+// parser read the node from, if it did.
 char preferred_byte(const emphasis_plan *plan, const boundary &bd, int32_t e, uint8_t before_class) {
   const event *events = plan->events.items;
+  if (plan->search_round == source_round) {
+    const orvel_node *node = plan->delimited.items[events[e].delimited].node;
+    return (node->state_flags & NODE_FLAG_UNDERSCORE_RUNS) ? '_' : '*';
+  }
   if (e > bd.first_event) return other_byte(plan->delimited.items[events[e - 1].delimited].byte);
   const delimited_info &info = plan->delimited.items[events[e].delimited];
   if (info.parent >= 0) {
@@ -1245,11 +1256,12 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 }
 
 // The first search, whose preferred bytes fit most trees, may look much
-// further than the other two: crowded emphasis a few levels deep was found
-// to need over a million steps for 18 events. The other two still get a
+// further than the next two: crowded emphasis a few levels deep was found
+// to need over a million steps for 18 events. The next two still get a
 // share worth having: their orders settle some paragraphs that the first
 // does not (one of 244 events, which the first search left unsettled after
-// 12 million steps, takes the third 29,000). Each draws on the document's
+// 12 million steps, takes the third 29,000). The last, from the source's
+// bytes, may look as far as the first. Each draws on the document's
 // reserve, which grows with the runs of each scope, and takes at most three
 // quarters of what is left, so that one paragraph leaves steps to the ones
 // after. However the reserve is shared, a document takes no more steps.
@@ -1257,7 +1269,8 @@ const int64_t reserve_at_start = int64_t{16} << 20;
 const int64_t reserve_per_event = 64;
 
 bool search(emphasis_plan *plan, const scope_record &scope) {
-  int64_t per_event = plan->search_round == 0 ? int64_t{1} << 20 : 1024;
+  bool wide = plan->search_round == 0 || plan->search_round == source_round;
+  int64_t per_event = wide ? int64_t{1} << 20 : 1024;
   int64_t budget = std::min(2048 + per_event * static_cast<int64_t>(plan->events.count), plan->reserve / 4 * 3);
   plan->budget = budget;
   bool found = search_within_budget(plan, scope);
@@ -1374,15 +1387,23 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     collect_boundaries(plan, scope);
     if (plan->boundaries.count == 0) continue;
     plan->reserve += reserve_per_event * plan->events.count;
-    // The three searches try the same candidates in different orders, so
-    // a state dead in one is dead in the next. The table of dead states
-    // starts small and may grow linearly in the runs.
+    // The searches try the same candidates in different orders, so a
+    // state dead in one is dead in the next; except past
+    // max_exhaustive_openers, where the patterns tried depend on the
+    // preferred bytes. The table of dead states starts small and may grow
+    // linearly in the runs.
     plan->dead_limit = 1 << 16;
     while (plan->dead_limit < 4 * plan->events.count && plan->dead_limit < (1 << 22)) plan->dead_limit *= 2;
-    clear_dead(plan, 64);
+    bool same_candidates = true;
+    for (int32_t b = 0; b < plan->boundaries.count; b++) {
+      if (plan->boundaries.items[b].open_count > max_exhaustive_openers) same_candidates = false;
+    }
     find_inputs(plan);
     bool found = false;
-    for (plan->search_round = 0; plan->search_round < 3 && !found; plan->search_round++) found = search(plan, scope);
+    for (plan->search_round = 0; plan->search_round <= source_round && !found; plan->search_round++) {
+      if (plan->search_round == 0 || !same_candidates) clear_dead(plan, 64);
+      found = search(plan, scope);
+    }
     if (!found) {
       plan->search_round = 0;
       choose_unchecked(plan, scope);

@@ -32,6 +32,10 @@ enum : uint16_t {
   NODE_FLAG_SEPARATED_DEFINITIONS = 32,
   NODE_FLAG_BLANK_AFTER_DEFINITIONS = 64,
   NODE_FLAG_ENDS_WITH_DEFINITIONS = 128,
+  // An emphasis or strong node the parser made from runs of "_" (else
+  // "*"): how the source wrote it, which the CommonMark writer tries when
+  // its own choices fail.
+  NODE_FLAG_UNDERSCORE_RUNS = 256,
 };
 
 struct orvel_code_block_data {
