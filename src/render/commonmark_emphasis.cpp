@@ -663,7 +663,9 @@ bool flips(int32_t mask, int32_t k, int32_t count) {
 }
 
 // Enters boundary b on the search's path: its candidates, which depend on
-// how the boundary before wrote the inline in between.
+// how the boundary before wrote the inline in between, and its conflicts,
+// what those candidates depend on (past max_exhaustive_openers opening
+// nodes, which patterns there are depends on the bytes before).
 void enter_boundary(emphasis_plan *plan, int32_t b) {
   const boundary &bd = plan->boundaries.items[b];
   int32_t options[max_edge_options];
@@ -672,6 +674,9 @@ void enter_boundary(emphasis_plan *plan, int32_t b) {
   for (int32_t i = 0; i < count; i++) edges[i] = static_cast<uint8_t>(options[i]);
   plan->choices.items[b] = 0;
   plan->candidates.items[b] = count * pattern_options(plan, bd);
+  conflict_set *set = &plan->conflicts.items[b];
+  *set = plan->inputs.items[b];
+  if (bd.open_count > max_exhaustive_openers) conflict_add_below(set, b);
 }
 
 // The byte a node would be written with on its own: the other byte than
@@ -1158,15 +1163,6 @@ void add_boundary(const emphasis_plan *plan, conflict_set *set, int32_t b, int32
   conflict_union(set, &plan->inputs.items[at]);
 }
 
-// The conflicts of boundary b on entering it: what its own candidates
-// depend on. Past max_exhaustive_openers opening nodes, which candidates
-// there are depends on the bytes before.
-void start_conflicts(emphasis_plan *plan, int32_t b) {
-  conflict_set *set = &plan->conflicts.items[b];
-  *set = plan->inputs.items[b];
-  if (plan->boundaries.items[b].open_count > max_exhaustive_openers) conflict_add_below(set, b);
-}
-
 // Adds to boundary b's conflicts what the failed replay of a candidate
 // depended on.
 void add_replay_conflicts(emphasis_plan *plan, int32_t b) {
@@ -1209,7 +1205,6 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
   plan->first_changed = 0;
   int32_t b = 0;
   enter_boundary(plan, 0);
-  start_conflicts(plan, 0);
   plan->states.items[0] = state_before(plan, 0);
   while (b < count) {
     if (plan->budget < 0) return false;
@@ -1243,10 +1238,7 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
       plan->states.items[b + 1] = state;
     }
     if (written) {
-      if (++b < count) {
-        enter_boundary(plan, b);
-        start_conflicts(plan, b);
-      }
+      if (++b < count) enter_boundary(plan, b);
     } else {
       undo_to(plan, b);
       plan->choices.items[b]++;
