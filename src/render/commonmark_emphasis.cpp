@@ -16,6 +16,7 @@
 #include "render/commonmark_emphasis.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/memory.h"
 #include "core/utf8.h"
@@ -167,9 +168,8 @@ struct text_result {
 // with the ones in between of one byte or alternating.
 const int32_t max_exhaustive_openers = 8;
 
-// The search that prefers the bytes of the source, for a parsed tree, is
-// the last of four: its text parses back to the tree, which makes it the
-// likeliest to settle what the others leave.
+// The search order that prefers the bytes of the source, for a parsed
+// tree: its text parses back to the tree.
 const int32_t source_round = 3;
 
 }  // namespace
@@ -232,7 +232,7 @@ struct emphasis_plan {
   int32_t dead_slots;
   int32_t dead_count;
   int32_t dead_limit;
-  // Which search: the first two differ in the preferred byte inside
+  // Which search order: the first two differ in the preferred byte inside
   // emphasis, the third tries single runs first, the last (source_round)
   // prefers the source's bytes.
   int32_t search_round;
@@ -1247,22 +1247,30 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
   return true;
 }
 
-// The first search, whose preferred bytes fit most trees, may look much
-// further than the next two: crowded emphasis a few levels deep was found
-// to need over a million steps for 18 events. The next two still get a
-// share worth having: their orders settle some paragraphs that the first
-// does not (one of 244 events, which the first search left unsettled after
-// 12 million steps, takes the third 29,000). The last, from the source's
-// bytes, may look as far as the first. Each draws on the document's
-// reserve, which grows with the runs of each scope, and takes at most three
-// quarters of what is left, so that one paragraph leaves steps to the ones
-// after. However the reserve is shared, a document takes no more steps.
+// The searches of a scope, in order: the search order, and the steps it
+// may take per run event. The first order's preferred bytes fit most
+// trees, which it settles in a few steps. Crowded emphasis may take it
+// millions, where another order may take hundreds: each gets a short look
+// first, then the first and the source's look further, in turns. (Of the
+// crowded paragraphs kept from fuzzing, the source's bytes settled each
+// within 443,000 steps; the first order needed up to 12.6 million, or did
+// not settle two; one of 244 events that it left, the third settled in
+// 29,000.) Each search draws on the document's reserve, which grows with
+// the runs of each scope, and takes at most three quarters of what is
+// left, so that one paragraph leaves steps to the ones after. However the
+// reserve is shared, a document takes no more steps.
+struct search_stage {
+  int32_t round;
+  int64_t per_event;
+};
+const search_stage search_stages[] = {
+    {0, 1024},  {source_round, 1024},  {1, 1024},    {2, 1024},
+    {0, 32768}, {source_round, 32768}, {0, 1 << 20}, {source_round, 1 << 20},
+};
 const int64_t reserve_at_start = int64_t{16} << 20;
 const int64_t reserve_per_event = 64;
 
-bool search(emphasis_plan *plan, const scope_record &scope) {
-  bool wide = plan->search_round == 0 || plan->search_round == source_round;
-  int64_t per_event = wide ? int64_t{1} << 20 : 1024;
+bool search(emphasis_plan *plan, const scope_record &scope, int64_t per_event) {
   int64_t budget = std::min(2048 + per_event * static_cast<int64_t>(plan->events.count), plan->reserve / 4 * 3);
   plan->budget = budget;
   bool found = search_within_budget(plan, scope);
@@ -1379,11 +1387,10 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     collect_boundaries(plan, scope);
     if (plan->boundaries.count == 0) continue;
     plan->reserve += reserve_per_event * plan->events.count;
-    // The searches try the same candidates in different orders, so a
-    // state dead in one is dead in the next; except past
-    // max_exhaustive_openers, where the patterns tried depend on the
-    // preferred bytes. The table of dead states starts small and may grow
-    // linearly in the runs.
+    // The search orders try the same candidates, so a state dead in one is
+    // dead in the next; except past max_exhaustive_openers, where the
+    // patterns tried depend on the preferred bytes. The table of dead
+    // states starts small and may grow linearly in the runs.
     plan->dead_limit = 1 << 16;
     while (plan->dead_limit < 4 * plan->events.count && plan->dead_limit < (1 << 22)) plan->dead_limit *= 2;
     bool same_candidates = true;
@@ -1392,9 +1399,10 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     }
     find_inputs(plan);
     bool found = false;
-    for (plan->search_round = 0; plan->search_round <= source_round && !found; plan->search_round++) {
-      if (plan->search_round == 0 || !same_candidates) clear_dead(plan, 64);
-      found = search(plan, scope);
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(search_stages)) && !found; i++) {
+      plan->search_round = search_stages[i].round;
+      if (i == 0 || !same_candidates) clear_dead(plan, 64);
+      found = search(plan, scope, search_stages[i].per_event);
     }
     if (!found) {
       plan->search_round = 0;
