@@ -282,6 +282,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // a blank line made it loose): an unused definition does the same.
       "+\tx\n\n\t[h]:r\n-",
       "> 1. a\n>\n>    [b]: c",
+      // The same list inside a tight item, before another block of the
+      // item: one that interrupts the definition's paragraph may follow it.
+      "- - a\n\n    [x]: y\n  + b",
+      "- - a\n\n    [x]: y\n  > b\n  ***\n  <div>",
+      "- - a\n\n    [x]: y\n  # h\n  - c\n\n    [x]: y\n  ```\n  d\n  ```",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

@@ -132,13 +132,19 @@ bool blank_line_allowed_in(const orvel_node *item) {
   return true;
 }
 
+bool needs_loose_stand_in(const orvel_node *item);
+bool heading_has_line_break(const orvel_node *heading);
+
 // Whether item opens a list right after a paragraph in an item of a tight
 // list, with no blank line between: its first line must hold more than its
-// marker, or the list would not interrupt the paragraph.
+// marker, or the list would not interrupt the paragraph. The paragraph may
+// be the unused definition that ends the list before (needs_loose_stand_in).
 bool interrupts_paragraph(const orvel_node *item) {
   const orvel_node *list = item->parent;
-  return !item->previous && list && list->previous && list->previous->type == ORVEL_NODE_PARAGRAPH &&
-         block_is_in_tight_item(list);
+  if (item->previous || !list || !list->previous || !block_is_in_tight_item(list)) return false;
+  const orvel_node *before = list->previous;
+  return before->type == ORVEL_NODE_PARAGRAPH ||
+         (before->type == ORVEL_NODE_LIST && before->last_child && needs_loose_stand_in(before->last_child));
 }
 
 template <typename T>
@@ -1005,16 +1011,41 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
        item_frame{node, number, width, indent, blank_first_line});
 }
 
+// Whether block, written on the line after a paragraph's, starts there
+// instead of continuing the paragraph. (An empty first item of a list is
+// made to, see needs_item_stand_in.)
+bool written_to_interrupt(const orvel_node *block) {
+  switch (block->type) {
+    case ORVEL_NODE_LIST:
+      return block->as.list.list_type != ORVEL_LIST_ORDERED || block->as.list.list_start == 1;
+    case ORVEL_NODE_BLOCK_QUOTE:
+    case ORVEL_NODE_CODE_BLOCK:  // always fenced
+    case ORVEL_NODE_THEMATIC_BREAK:
+      return true;
+    case ORVEL_NODE_HEADING:
+      return block->as.heading.heading_level > 2 || !heading_has_line_break(block);
+    case ORVEL_NODE_HTML_BLOCK: {
+      const unsigned char *start = text_or_empty(block->literal);
+      while (*start == ' ' || *start == '\t') start++;
+      int32_t kind = classify_html_block_start(start);
+      return kind >= 1 && kind <= 6;
+    }
+    default:
+      return false;
+  }
+}
+
 // Whether item is the one item of a loose list and holds one paragraph:
 // nothing else would make the list loose, so an unused definition follows
-// the paragraph after a blank line. Not where the list continues a tight
-// item, whose next block would then continue the definition's paragraph.
+// the paragraph after a blank line. Where the list continues a tight item,
+// the item's next block follows on the next line: only one that
+// interrupts the definition's paragraph may.
 bool needs_loose_stand_in(const orvel_node *item) {
   const orvel_node *list = item->parent;
   if (!list || list->type != ORVEL_NODE_LIST || list->as.list.list_tight || item->previous || item->next) return false;
   const orvel_node *only = item->first_child;
   if (!only || only->next || only->type != ORVEL_NODE_PARAGRAPH) return false;
-  return !(list->next && block_is_in_tight_item(list));
+  return !(list->next && block_is_in_tight_item(list) && !written_to_interrupt(list->next));
 }
 
 void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
