@@ -147,6 +147,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // settles in 7,291: more than the 48 per run event it once had.
       "^*(*a*_*a*._*a** )**a ______*a*)**a *a**  ______*a* **a _* )**\xef\xbf\xbd "
       "______*a* \"______<* *_**\xef\xbf\xbd*;<____<__<_<* _**_***",
+      // Crowded emphasis that every search order left unsettled within a
+      // document's steps (18 million): from the source's bytes, with the
+      // literal runs beside delimiter runs joined to them first, 156,195.
+      "*?*___\xef\xbf\xbd**_\xef\xbf\xbd*__\xef\xbf\xbd _***_\xef\xbf\xbd_\n***\x01*__\xef\xbf\xbd_ "
+      "_****\x01*<*;*_e*<*;*_*s_-_*)*_*_",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.

@@ -594,7 +594,10 @@ uint8_t class_before_tail(const atom &a) {
 
 // Edge choices at a boundary, as previous * EDGE_KINDS + next: plain ends
 // first, then joined runs, then references, then bridged texts and runs
-// joined in part; only those that the characters allow.
+// joined in part; only those that the characters allow. The search from
+// the source's bytes tries joined and bridged runs first: a run of "*" or
+// "_" left as text next to a delimiter run was, in the source, most
+// likely a part of it.
 int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options) {
   const atom *after = bd.after >= 0 ? &plan->atoms.items[bd.after] : nullptr;
   const atom *before = bd.before >= 0 ? &plan->atoms.items[bd.before] : nullptr;
@@ -625,8 +628,13 @@ int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *opt
   static const uint8_t order[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0}, {1, 1}, {2, 1}, {1, 2},
                                      {0, 3}, {2, 3}, {1, 3}, {4, 0}, {0, 4}, {4, 1}, {1, 4}, {4, 2}, {2, 4},
                                      {4, 4}, {4, 3}};
+  static const uint8_t source_order[][2] = {{2, 2}, {2, 3}, {2, 0}, {0, 2}, {0, 3}, {0, 0}, {0, 1},
+                                            {1, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 3}, {4, 0}, {0, 4},
+                                            {4, 1}, {1, 4}, {4, 2}, {2, 4}, {4, 4}, {4, 3}};
+  static_assert(std::size(order) == std::size(source_order));
+  const auto &pairs = plan->search_round == source_round ? source_order : order;
   int32_t count = 0;
-  for (const auto &pair : order) {
+  for (const auto &pair : pairs) {
     if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * EDGE_KINDS + pair[1];
   }
   // Runs joined in part, with any other choice on the other side.
