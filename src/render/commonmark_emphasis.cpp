@@ -233,7 +233,7 @@ struct emphasis_plan {
   int32_t dead_count;
   int32_t dead_limit;
   // Which search order: the first two differ in the preferred byte inside
-  // emphasis, the third tries single runs first, the last (source_round)
+  // emphasis, the third tries single runs first, the fourth (source_round)
   // prefers the source's bytes.
   int32_t search_round;
   int64_t budget;
@@ -691,8 +691,8 @@ void enter_boundary(emphasis_plan *plan, int32_t b) {
 // the run just before it; the byte of the node around it (its runs stand
 // apart, and closing runs that touch then join, as the pairing expects),
 // or in the second search the other one; and "_" only where it stands
-// between spaces or punctuation. The last search prefers the bytes the
-// parser read the node from, if it did.
+// between spaces or punctuation. The source's search order prefers the
+// bytes the parser read the node from, if it did.
 char preferred_byte(const emphasis_plan *plan, const boundary &bd, int32_t e, uint8_t before_class) {
   const event *events = plan->events.items;
   if (plan->search_round == source_round) {
@@ -1260,13 +1260,14 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // trees, which it settles in a few steps. Crowded emphasis may take it
 // millions, where another order may take hundreds: each gets a short look
 // first, then the first and the source's look further, in turns. (Of the
-// crowded paragraphs kept from fuzzing, the source's bytes settled each
-// within 443,000 steps; the first order needed up to 12.6 million, or did
-// not settle two; one of 244 events that it left, the third settled in
-// 29,000.) Each search draws on the document's reserve, which grows with
-// the runs of each scope, and takes at most three quarters of what is
-// left, so that one paragraph leaves steps to the ones after. However the
-// reserve is shared, a document takes no more steps.
+// crowded paragraphs kept from fuzzing, the first order needed up to 25
+// million steps, or did not settle them within any budget tried; the
+// source's settled each within 186,000. One of 244 events that the first
+// left, the third settled in 29,000.) Each search draws on the document's
+// reserve, which grows with the runs of each scope, and takes at most
+// three quarters of what is left, so that one paragraph leaves steps to
+// the ones after. However the reserve is shared, a document takes no more
+// steps.
 struct search_stage {
   int32_t round;
   int64_t per_event;
