@@ -1260,10 +1260,9 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // trees, which it settles in a few steps. Crowded emphasis may take it
 // millions, where another order may take hundreds: each gets a short look
 // first, then the first and the source's look further, in turns. (Of the
-// crowded paragraphs kept from fuzzing, the first order needed up to 25
-// million steps, or did not settle them within any budget tried; the
-// source's settled each within 186,000. One of 244 events that the first
-// left, the third settled in 29,000.) Each search draws on the document's
+// crowded paragraphs kept from fuzzing, the first order needed up to 22
+// million steps, the source's at most 186,000. One of 244 events that the
+// first left, the third settled in 29,000.) Each search draws on the document's
 // reserve, which grows with the runs of each scope, and takes at most
 // three quarters of what is left, so that one paragraph leaves steps to
 // the ones after. However the reserve is shared, a document takes no more
