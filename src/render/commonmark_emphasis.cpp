@@ -1259,23 +1259,24 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // may take per run event. The first order's preferred bytes fit most
 // trees, which it settles in a few steps. Crowded emphasis may take it
 // millions, where another order may take hundreds: each gets a short look
-// first, then the first and the source's look further, in turns. (Of the
+// first, then the source's and the first look further, in turns. (Of the
 // crowded paragraphs kept from fuzzing, the first order needed up to 22
-// million steps, the source's at most 186,000. One of 244 events that the
-// first left, the third settled in 29,000.) Each search draws on the document's
-// reserve, which grows with the runs of each scope, and takes at most
-// three quarters of what is left, so that one paragraph leaves steps to
-// the ones after. However the reserve is shared, a document takes no more
-// steps.
+// million steps, the source's at most 186,000, and all the searches
+// together at most 1.9 million where the tree had no source. One of 244
+// events that the first left, the third settled in 29,000.) Each search
+// draws on the document's reserve, which grows with the runs of each
+// scope, and takes at most three quarters of what is left, so that one
+// paragraph leaves steps to the ones after. However the reserve is
+// shared, a document takes no more steps.
 struct search_stage {
   int32_t round;
   int64_t per_event;
 };
 const search_stage search_stages[] = {
-    {0, 1024},  {source_round, 1024},  {1, 1024},    {2, 1024},
-    {0, 32768}, {source_round, 32768}, {0, 1 << 20}, {source_round, 1 << 20},
+    {0, 1024},  {source_round, 1024},  {1, 1024},  {2, 1024},
+    {source_round, 32768},  {0, 32768},  {source_round, 1 << 20},  {0, 1 << 20},
 };
-const int64_t reserve_at_start = int64_t{16} << 20;
+const int64_t reserve_at_start = int64_t{8} << 20;
 const int64_t reserve_per_event = 64;
 
 bool search(emphasis_plan *plan, const scope_record &scope, int64_t per_event) {
