@@ -175,6 +175,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "\f\na",
       "``` \\&amp; \\* \\`\nx\n```",
       "~~~ \\&amp;\nx\n~~~",
+      // An info string beginning with a space: the parser trims the line.
+      "``` &#32;\nx\n```",
+      "~~~ &#32;a b&#32;\nx\n~~~",
       "*\n\n* a",
       "&#xFEFF;a",
       // A byte-order mark inside a line is written as it is: it counts as a

@@ -397,6 +397,21 @@ int32_t longest_run(const unsigned char *text, int32_t length, unsigned char byt
   return longest;
 }
 
+// The parser trims the info string: a space at either end is written as a
+// reference (other whitespace, a control character, is one anyway).
+void write_info_string(orvel_renderer *renderer, const unsigned char *info) {
+  int32_t start = 0;
+  int32_t end = static_cast<int32_t>(strlen(reinterpret_cast<const char *>(info)));
+  if (info[start] == ' ') {
+    write_raw_text(renderer, "&#32;");
+    start++;
+  }
+  bool space_at_end = end > start && info[end - 1] == ' ';
+  if (space_at_end) end--;
+  write_text(renderer, info + start, end - start, false, ESCAPE_TITLE);
+  if (space_at_end) write_raw_text(renderer, "&#32;");
+}
+
 void render_code_block(orvel_renderer *renderer, orvel_node *node) {
   orvel_node *parent = node->parent;
   bool first_after_marker = parent && parent->first_child == node &&
@@ -414,7 +429,7 @@ void render_code_block(orvel_renderer *renderer, orvel_node *node) {
   write_repeated(renderer, fence_byte, fence_length);
   if (info[0]) {
     write_raw_text(renderer, " ");
-    write_text(renderer, info, false, ESCAPE_TITLE);
+    write_info_string(renderer, info);
   }
   request_newline(renderer);
   write_raw_text(renderer, node->literal);
