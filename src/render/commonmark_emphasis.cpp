@@ -658,16 +658,17 @@ int32_t pattern_options(const emphasis_plan *plan, const boundary &bd) {
 }
 
 // Whether mask flips the preferred byte of the k-th of count opening
-// nodes (the preferred byte of each after the first alternates with the
-// one before). Past max_exhaustive_openers nodes, the first and last
-// four have a bit each, and the ones in between share one, which by
-// default keeps them in one run with the node before.
-bool flips(int32_t mask, int32_t k, int32_t count) {
+// nodes. Past max_exhaustive_openers nodes, the first and last four have a
+// bit each, and the ones in between share one, which by default keeps
+// them in one run with the node before (where the preferred bytes
+// alternate) or, for the source's bytes, keeps those.
+bool flips(int32_t mask, int32_t k, int32_t count, bool source_bytes) {
   if (count <= max_exhaustive_openers) return (mask >> k) & 1;
   const int32_t ends = max_exhaustive_openers / 2;
   if (k < ends) return (mask >> k) & 1;
   if (k >= count - ends) return (mask >> (k - (count - ends) + ends)) & 1;
-  return ((mask >> max_exhaustive_openers) & 1) == 0;
+  bool middle = (mask >> max_exhaustive_openers) & 1;
+  return source_bytes ? middle : !middle;
 }
 
 // Enters boundary b on the search's path: its candidates, which depend on
@@ -734,7 +735,7 @@ void choose(emphasis_plan *plan, const scope_record &scope, int32_t b, int32_t e
     int32_t mask = singles_first ? (pattern > 2 ? pattern - 2 : 0) : pattern;
     if (single > 0) {
       byte = single == 1 ? '*' : '_';
-    } else if (flips(mask, k, bd.open_count)) {
+    } else if (flips(mask, k, bd.open_count, plan->search_round == source_round)) {
       byte = other_byte(byte);
     }
     plan->delimited.items[ev.delimited].byte = byte;
