@@ -318,6 +318,8 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[[<?]:E\n?>]]()",
       "[a [b] `]:`\n](u)",
       "[[a\n`]:`]\n]()",
+      // The first "]" after the "[" opens a destination: a later one pairs.
+      "[[[](`]:~ (`])\n]()",
       // Where the two would name the unused definition the writer may
       // write, or a footnote, a byte between them is escaped.
       "+\tx\n\n\t[h]:r\n-\n\n[[//]`]:`\n]()",

@@ -597,12 +597,21 @@ const unsigned char *byte_naming_definition(const orvel_node *text, const unsign
   }
 }
 
+// Whether "(" follows the byte at in text, there or in the next text.
+bool paren_follows(const orvel_node *text, const unsigned char *at) {
+  if (at + 1 < text->literal + text->literal_length) return at[1] == '(';
+  const orvel_node *next = text->next;
+  while (next && next->type == ORVEL_NODE_TEXT && next->literal_length == 0) next = next->next;
+  return next && next->type == ORVEL_NODE_TEXT && next->literal[0] == '(';
+}
+
 // A label holding an unescaped "[" is no label. In a label-like link whose
 // text holds a literal "[" before the first "]" of its code, raw HTML or
 // autolinks, and a literal "]" after it, both are written unescaped: they
 // pair as brackets that form no link, and the first line no longer starts
 // with a definition's label. Both are text right inside the link, with no
-// brackets written between them, and the "]" is not followed by "(". Sets
+// brackets written between them, and the "]" is the first not followed by
+// "(". Sets
 // open and close to the two bytes, or to NULL, and escaped to a byte
 // between them that is escaped so that they name nothing defined.
 void find_bare_brackets(const orvel_node *link, const unsigned char **open, const unsigned char **escaped,
@@ -627,20 +636,21 @@ void find_bare_brackets(const orvel_node *link, const unsigned char **open, cons
   for (;;) {
     if (text->type == ORVEL_NODE_TEXT && text->literal) {
       const unsigned char *end = text->literal + text->literal_length;
-      close_at = static_cast<const unsigned char *>(memchr(from, ']', static_cast<size_t>(end - from)));
+      // A "]" with "(" right after it would start a destination: it stays
+      // escaped, and a later one may close.
+      while (from < end) {
+        const unsigned char *at = static_cast<const unsigned char *>(memchr(from, ']', static_cast<size_t>(end - from)));
+        if (!at || !paren_follows(text, at)) {
+          close_at = at;
+          break;
+        }
+        from = at + 1;
+      }
       if (close_at) break;
     }
     text = text->next;
     if (!text || writes_brackets(text)) return;
     from = text->type == ORVEL_NODE_TEXT ? text->literal : nullptr;
-  }
-  // "(" right after the "]" would start a destination.
-  if (close_at + 1 < text->literal + text->literal_length) {
-    if (close_at[1] == '(') return;
-  } else {
-    const orvel_node *next = text->next;
-    while (next && next->type == ORVEL_NODE_TEXT && next->literal_length == 0) next = next->next;
-    if (next && next->type == ORVEL_NODE_TEXT && next->literal[0] == '(') return;
   }
   *escaped = byte_naming_definition(open_text, open_at + 1, close_at);
   *open = open_at;
