@@ -320,6 +320,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[[a\n`]:`]\n]()",
       // The first "]" after the "[" opens a destination: a later one pairs.
       "[[[](`]:~ (`])\n]()",
+      // Where no bare brackets help, a title begun after the colon must
+      // end nowhere before a line end: the quotes and ")" of the text are
+      // references.
+      "[`]:~ (`\\)\nb)](u)",
+      "[`]:~ (`\\)\nb)](u)\n===",
       // Where the two would name the unused definition the writer may
       // write, or a footnote, a byte between them is escaped.
       "+\tx\n\n\t[h]:r\n-\n\n[[//]`]:`\n]()",

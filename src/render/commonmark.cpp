@@ -547,7 +547,9 @@ bool writes_bare_close_bracket(const orvel_node *node) {
 // not escaped (in a code span, raw HTML or an autolink). Written as it is,
 // the first line then starts with what reads as a definition's label and
 // colon, and a line end anywhere after them could complete a link
-// reference definition; such a paragraph is not wrapped.
+// reference definition; such a paragraph is not wrapped, and the quotes
+// and ")" of its text are escaped, so that a title begun after the colon
+// ends nowhere before a line end.
 bool starts_with_label_like_link(const orvel_node *paragraph) {
   const orvel_node *link = first_inline(paragraph);
   if (!link || link->type != ORVEL_NODE_LINK) return false;
@@ -1138,9 +1140,11 @@ void render_heading(orvel_renderer *renderer, commonmark_state *state, orvel_nod
       state->block_continues = true;
     }
     renderer->wrap_suppressed = true;
+    renderer->escape_title_ends = state->setext_heading && starts_with_label_like_link(node);
     return;
   }
   renderer->wrap_suppressed = false;
+  renderer->escape_title_ends = false;
   if (state->setext_heading) {
     request_newline(renderer);
     write_raw_text(renderer, level == 1 ? "===" : "---");
@@ -1286,7 +1290,10 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         request_newline(renderer);
         state->block_continues = true;
       }
-      if (renderer->wrap_width > 0 && starts_with_label_like_link(node)) renderer->wrap_suppressed = entering;
+      if (starts_with_label_like_link(node)) {
+        if (renderer->wrap_width > 0) renderer->wrap_suppressed = entering;
+        renderer->escape_title_ends = entering;
+      }
       break;
     case ORVEL_NODE_HEADING:
       render_heading(renderer, state, node, entering);

@@ -15,6 +15,10 @@ static bool last_output_byte_is_digit(const orvel_renderer *renderer) {
   return output->length > 0 && ascii_is_digit(static_cast<char>(output->bytes[output->length - 1]));
 }
 
+static bool ends_title(const orvel_renderer *renderer, int32_t c) {
+  return renderer->escape_title_ends && (c == '"' || c == '\'' || c == ')');
+}
+
 static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigned char next) {
   // Line ends would change the line structure. Other controls are written
   // as they are, keeping their class next to emphasis delimiters.
@@ -28,6 +32,9 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
   // Extension syntax, where the parser reads it back as such.
   if (c == '|' && (renderer->in_table || (renderer->option_bits & ORVEL_OPT_TABLES))) return true;
   if (c == '~' && (renderer->option_bits & ORVEL_OPT_STRIKETHROUGH)) return true;
+  // A quote or ")" could end a definition's title (a reference, as with a
+  // backslash before it at the end of a line it still may).
+  if (ends_title(renderer, c)) return true;
   // "&" before a letter could start an entity reference.
   if (c == '&' && ascii_is_letter(static_cast<char>(next))) return true;
   if (renderer->option_bits & ORVEL_OPT_SMART_PUNCT) {
@@ -98,7 +105,7 @@ void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, in
   } else if (mode == ESCAPE_URL && (c <= 32 || c == 0x7F)) {
     snprintf(scratch, sizeof scratch, "%%%02X", static_cast<unsigned>(c));
     write_raw(renderer, scratch);
-  } else if (ascii_is_punct(static_cast<char>(c))) {
+  } else if (ascii_is_punct(static_cast<char>(c)) && !(mode == ESCAPE_BODY && ends_title(renderer, c))) {
     write_raw(renderer, "\\");
     write_code_point(renderer, c);
   } else {

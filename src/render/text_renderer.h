@@ -70,6 +70,9 @@ struct orvel_renderer {
   bool last_line_blank;
   // Set by the writers while they write a table.
   bool in_table;
+  // Set by the CommonMark writer while the text it writes could complete
+  // a link reference definition's title (see starts_with_label_like_link).
+  bool escape_title_ends;
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
   escape_char_fn write_escaped_char;
