@@ -26,15 +26,17 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
   switch (c) {
     case '!': case '#': case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '~':
       return true;
+    case '"': case '\'': case ')':
+      // A quote or ")" could end a definition's title (a reference, as with
+      // a backslash before it at the end of a line it still may).
+      if (renderer->escape_title_ends) return true;
+      break;
     default:
       break;
   }
   // Extension syntax, where the parser reads it back as such.
   if (c == '|' && (renderer->in_table || (renderer->option_bits & ORVEL_OPT_TABLES))) return true;
   if (c == '~' && (renderer->option_bits & ORVEL_OPT_STRIKETHROUGH)) return true;
-  // A quote or ")" could end a definition's title (a reference, as with a
-  // backslash before it at the end of a line it still may).
-  if (ends_title(renderer, c)) return true;
   // "&" before a letter could start an entity reference.
   if (c == '&' && ascii_is_letter(static_cast<char>(next))) return true;
   if (renderer->option_bits & ORVEL_OPT_SMART_PUNCT) {
