@@ -318,8 +318,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[[<?]:E\n?>]]()",
       "[a [b] `]:`\n](u)",
       "[[a\n`]:`]\n]()",
-      // The first "]" after the "[" opens a destination: a later one pairs.
+      // The "]" after the "[" is followed by "(", written as a reference so
+      // that it opens no destination: the code's "]:" ends its line.
       "[[[](`]:~ (`])\n]()",
+      "[a[`]:`\nx](<\nx](y)",
       // Where no bare brackets help, a title begun after the colon must
       // end nowhere before a line end: the quotes and ")" of the text are
       // references.

@@ -66,11 +66,13 @@ struct commonmark_state {
   // definition's label (see may_read_as_definition); NULL when none is open.
   const orvel_node *label_like_link;
   // In such a link, a literal "[" and the "]" that pairs with it, written
-  // unescaped, and a byte between them written escaped that otherwise is
-  // not (see find_bare_brackets); NULL when none.
+  // unescaped, a byte between them written escaped that otherwise is not,
+  // and a "(" right after the "]" written as a reference (see
+  // find_bare_brackets); NULL when none.
   const unsigned char *bare_open;
   const unsigned char *bare_escaped;
   const unsigned char *bare_close;
+  const unsigned char *bare_paren;
   // Containing block of the inline nodes of the current block, once found.
   orvel_node *inline_block;
   bool inline_block_known;
@@ -599,12 +601,13 @@ const unsigned char *byte_naming_definition(const orvel_node *text, const unsign
   }
 }
 
-// Whether "(" follows the byte at in text, there or in the next text.
-bool paren_follows(const orvel_node *text, const unsigned char *at) {
-  if (at + 1 < text->literal + text->literal_length) return at[1] == '(';
+// The "(" that follows the byte at in text, there or in the next text, or
+// NULL.
+const unsigned char *paren_after(const orvel_node *text, const unsigned char *at) {
+  if (at + 1 < text->literal + text->literal_length) return at[1] == '(' ? at + 1 : nullptr;
   const orvel_node *next = text->next;
   while (next && next->type == ORVEL_NODE_TEXT && next->literal_length == 0) next = next->next;
-  return next && next->type == ORVEL_NODE_TEXT && next->literal[0] == '(';
+  return next && next->type == ORVEL_NODE_TEXT && next->literal[0] == '(' ? next->literal : nullptr;
 }
 
 // A label holding an unescaped "[" is no label. In a label-like link whose
@@ -612,13 +615,13 @@ bool paren_follows(const orvel_node *text, const unsigned char *at) {
 // autolinks, and a literal "]" after it, both are written unescaped: they
 // pair as brackets that form no link, and the first line no longer starts
 // with a definition's label. Both are text right inside the link, with no
-// brackets written between them, and the "]" is the first not followed by
-// "(". Sets
-// open and close to the two bytes, or to NULL, and escaped to a byte
-// between them that is escaped so that they name nothing defined.
+// brackets written between them. Sets open and close to the two bytes, or
+// to NULL, escaped to a byte between them that is escaped so that they name
+// nothing defined, and paren to a "(" right after the "]", which is
+// written as a reference so that it starts no destination.
 void find_bare_brackets(const orvel_node *link, const unsigned char **open, const unsigned char **escaped,
-                        const unsigned char **close) {
-  *open = *escaped = *close = nullptr;
+                        const unsigned char **close, const unsigned char **paren) {
+  *open = *escaped = *close = *paren = nullptr;
   const orvel_node *text = link->first_child;
   const unsigned char *open_at = nullptr;
   while (text) {
@@ -638,16 +641,7 @@ void find_bare_brackets(const orvel_node *link, const unsigned char **open, cons
   for (;;) {
     if (text->type == ORVEL_NODE_TEXT && text->literal) {
       const unsigned char *end = text->literal + text->literal_length;
-      // A "]" with "(" right after it would start a destination: it stays
-      // escaped, and a later one may close.
-      while (from < end) {
-        const unsigned char *at = static_cast<const unsigned char *>(memchr(from, ']', static_cast<size_t>(end - from)));
-        if (!at || !paren_follows(text, at)) {
-          close_at = at;
-          break;
-        }
-        from = at + 1;
-      }
+      close_at = static_cast<const unsigned char *>(memchr(from, ']', static_cast<size_t>(end - from)));
       if (close_at) break;
     }
     text = text->next;
@@ -657,6 +651,7 @@ void find_bare_brackets(const orvel_node *link, const unsigned char **open, cons
   *escaped = byte_naming_definition(open_text, open_at + 1, close_at);
   *open = open_at;
   *close = close_at;
+  *paren = paren_after(text, close_at);
 }
 
 // Whether item is an empty item that interrupts a paragraph (see
@@ -873,21 +868,25 @@ void write_reference(orvel_renderer *renderer, int32_t c) {
   write_raw_text(renderer, scratch);
 }
 
-// Writes text escaped, but for the bare brackets of a label-like link and
-// the byte between them escaped as it would not be.
+// Writes text escaped, but for the bare brackets of a label-like link, the
+// byte between them escaped as it would not be, and the "(" after them.
 void write_body_text(orvel_renderer *renderer, const commonmark_state *state, const unsigned char *text,
                      int32_t length, bool allow_wrap) {
   if (!state->bare_open) {
     write_text(renderer, text, length, allow_wrap, ESCAPE_BODY);
     return;
   }
-  const unsigned char *bares[3] = {state->bare_open, state->bare_escaped, state->bare_close};
+  const unsigned char *bares[4] = {state->bare_open, state->bare_escaped, state->bare_close, state->bare_paren};
   for (const unsigned char *bare : bares) {
     if (!bare || bare < text || bare >= text + length) continue;
     int32_t before = static_cast<int32_t>(bare - text);
     write_text(renderer, text, before, allow_wrap, ESCAPE_BODY);
     if (bare == state->bare_escaped) write_raw_text(renderer, "\\");
-    write_text(renderer, bare, 1, false, ESCAPE_RAW);
+    if (bare == state->bare_paren) {
+      write_raw_text(renderer, "&#40;");
+    } else {
+      write_text(renderer, bare, 1, false, ESCAPE_RAW);
+    }
     text = bare + 1;
     length -= before + 1;
   }
@@ -1356,12 +1355,12 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
         write_raw_text(renderer, "[");
         if (may_read_as_definition(node)) {
           state->label_like_link = node;
-          find_bare_brackets(node, &state->bare_open, &state->bare_escaped, &state->bare_close);
+          find_bare_brackets(node, &state->bare_open, &state->bare_escaped, &state->bare_close, &state->bare_paren);
         }
       } else {
         render_link_tail(renderer, state, node);
         state->label_like_link = nullptr;
-        state->bare_open = state->bare_escaped = state->bare_close = nullptr;
+        state->bare_open = state->bare_escaped = state->bare_close = state->bare_paren = nullptr;
       }
       break;
     case ORVEL_NODE_IMAGE:
