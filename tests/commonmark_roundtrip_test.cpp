@@ -152,6 +152,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // literal runs beside delimiter runs joined to them first, 156,195.
       "*?*___\xef\xbf\xbd**_\xef\xbf\xbd*__\xef\xbf\xbd _***_\xef\xbf\xbd_\n***\x01*__\xef\xbf\xbd_ "
       "_****\x01*<*;*_e*<*;*_*s_-_*)*_*_",
+      // Crowded emphasis whose source's bytes are right where the edges
+      // tried first are not: changing edges before bytes settles it in 41
+      // steps; changing bytes first, no search did within the reserve.
+      "___*<*___H _*********\xef\xbf\xbd *****\xef\xbf\xbd **************\xef\xbf\xbd\xef\xbf\xbd"
+      "***************\xef\xbf\xbd***\x12**********<*;*_*_-_",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.

@@ -236,6 +236,9 @@ struct emphasis_plan {
   // emphasis, the third tries single runs first, the fourth (source_round)
   // prefers the source's bytes.
   int32_t search_round;
+  // Whether the search tries every edge choice at a boundary before it
+  // changes a byte (else every byte pattern before it changes an edge).
+  bool edges_first;
   int64_t budget;
   // Steps left to the searches of the whole document, so that a document
   // of many paragraphs that each run out of budget stays cheap.
@@ -1232,9 +1235,11 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
     plan->undo_marks.items[b] = plan->undo.count;
     plan->stack_marks.items[b] = plan->stack.count;
     int32_t patterns = pattern_options(plan, plan->boundaries.items[b]);
+    int32_t edge_count = plan->candidates.items[b] / patterns;
     int32_t choice = plan->choices.items[b];
-    choose(plan, scope, b, plan->path_edges.items[static_cast<size_t>(b) * max_edge_options + choice / patterns],
-           choice % patterns);
+    int32_t edge = plan->edges_first ? choice % edge_count : choice / patterns;
+    int32_t pattern = plan->edges_first ? choice / edge_count : choice % patterns;
+    choose(plan, scope, b, plan->path_edges.items[static_cast<size_t>(b) * max_edge_options + edge], pattern);
     plan->blamed_also = -1;
     plan->blamed_literal = false;
     bool written = replay_boundary(plan, scope, b);
@@ -1256,26 +1261,31 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
   return true;
 }
 
-// The searches of a scope, in order: the search order, and the steps it
-// may take per run event. The first order's preferred bytes fit most
-// trees, which it settles in a few steps. Crowded emphasis may take it
-// millions, where another order may take hundreds: each gets a short look
-// first, then the source's and the first look further, in turns. (Of the
-// crowded paragraphs kept from fuzzing, the first order needed up to 22
-// million steps, the source's at most 186,000, and all the searches
-// together at most 1.9 million where the tree had no source. One of 244
-// events that the first left, the third settled in 29,000.) Each search
-// draws on the document's reserve, which grows with the runs of each
-// scope, and takes at most three quarters of what is left, so that one
-// paragraph leaves steps to the ones after. However the reserve is
-// shared, a document takes no more steps.
+// The searches of a scope, in order: the search order, the steps it may
+// take per run event, and whether it changes edges before bytes. The first
+// order's preferred bytes fit most trees, which it settles in a few steps.
+// Crowded emphasis may take it millions, where another order may take
+// hundreds: each gets a short look first, then the source's and the first
+// look further, in turns. The source's bytes are mostly right where their
+// neighbours are not, so its short look changes edges first. (Of the
+// crowded paragraphs kept from fuzzing, the first order needed up to 34
+// million steps, the source's, changing edges first, at most 156. Without
+// a source, where that order prefers "*", the searches together settled
+// all but one within 1.9 million. One of 244 events that the first order
+// left, the third settled in 29,000.) Each search draws on the document's
+// reserve, which grows with the runs of each scope, and takes at most
+// three quarters of what is left, so that one paragraph leaves steps to
+// the ones after. However the reserve is shared, a document takes no more
+// steps.
 struct search_stage {
   int32_t round;
   int64_t per_event;
+  bool edges_first;
 };
 const search_stage search_stages[] = {
-    {0, 1024},  {source_round, 1024},  {1, 1024},  {2, 1024},
-    {source_round, 32768},  {0, 32768},  {source_round, 1 << 20},  {0, 1 << 20},
+    {0, 1024, false},          {source_round, 1024, true},      {1, 1024, false},
+    {2, 1024, false},          {source_round, 32768, false},    {0, 32768, false},
+    {source_round, 1 << 20, false},  {0, 1 << 20, false},
 };
 const int64_t reserve_at_start = int64_t{8} << 20;
 const int64_t reserve_per_event = 64;
@@ -1411,6 +1421,7 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     bool found = false;
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(search_stages)) && !found; i++) {
       plan->search_round = search_stages[i].round;
+      plan->edges_first = search_stages[i].edges_first;
       if (i == 0 || !same_candidates) clear_dead(plan, 64);
       found = search(plan, scope, search_stages[i].per_event);
     }
