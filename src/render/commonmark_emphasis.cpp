@@ -1235,10 +1235,14 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
     plan->undo_marks.items[b] = plan->undo.count;
     plan->stack_marks.items[b] = plan->stack.count;
     int32_t patterns = pattern_options(plan, plan->boundaries.items[b]);
-    int32_t edge_count = plan->candidates.items[b] / patterns;
     int32_t choice = plan->choices.items[b];
-    int32_t edge = plan->edges_first ? choice % edge_count : choice / patterns;
-    int32_t pattern = plan->edges_first ? choice / edge_count : choice % patterns;
+    int32_t edge = choice / patterns;
+    int32_t pattern = choice % patterns;
+    if (plan->edges_first) {
+      int32_t edge_count = plan->candidates.items[b] / patterns;
+      edge = choice % edge_count;
+      pattern = choice / edge_count;
+    }
     choose(plan, scope, b, plan->path_edges.items[static_cast<size_t>(b) * max_edge_options + edge], pattern);
     plan->blamed_also = -1;
     plan->blamed_literal = false;
