@@ -295,6 +295,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // a blank line made it loose): an unused definition does the same.
       "+\tx\n\n\t[h]:r\n-",
       "> 1. a\n>\n>    [b]: c",
+      // The same for the last item after items ending in raw HTML left
+      // open, which no blank line may follow.
+      "1) <?p\n1) [x]: y\n\n   b",
+      "- <!-- a\n- <?p\n- [x]: y\n\n  b",
       // The same list inside a tight item, before another block of the
       // item: one that interrupts the definition's paragraph may follow it.
       "- - a\n\n    [x]: y\n  + b",

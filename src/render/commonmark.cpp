@@ -1061,14 +1061,23 @@ bool written_to_interrupt(const orvel_node *block) {
   }
 }
 
-// Whether item is the one item of a loose list and holds one paragraph:
-// nothing else would make the list loose, so an unused definition follows
-// the paragraph after a blank line. Where the list continues a tight item,
-// the item's next block follows on the next line: only one that
-// interrupts the definition's paragraph may.
+// Whether item ends with raw HTML of kinds 1 to 5 left open, which takes in
+// any blank line after it: only the next item's marker ends it.
+bool ends_with_open_html(const orvel_node *item) {
+  const orvel_node *last = item->last_child;
+  return last && last->type == ORVEL_NODE_HTML_BLOCK && html_block_is_open(text_or_empty(last->literal));
+}
+
+// Whether item is the last item of a loose list and holds one paragraph,
+// and no blank line shows that the list is loose: it is the only item, or
+// the one before ends with raw HTML left open. An unused definition then
+// follows the paragraph after a blank line. Where the list continues a
+// tight item, the item's next block follows on the next line: only one
+// that interrupts the definition's paragraph may.
 bool needs_loose_stand_in(const orvel_node *item) {
   const orvel_node *list = item->parent;
-  if (!list || list->type != ORVEL_NODE_LIST || list->as.list.list_tight || item->previous || item->next) return false;
+  if (!list || list->type != ORVEL_NODE_LIST || list->as.list.list_tight || item->next) return false;
+  if (item->previous && !ends_with_open_html(item->previous)) return false;
   const orvel_node *only = item->first_child;
   if (!only || only->next || only->type != ORVEL_NODE_PARAGRAPH) return false;
   return !(list->next && block_is_in_tight_item(list) && !written_to_interrupt(list->next));
