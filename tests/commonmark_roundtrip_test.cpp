@@ -331,11 +331,13 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // that it opens no destination: the code's "]:" ends its line.
       "[[[](`]:~ (`])\n]()",
       "[a[`]:`\nx](<\nx](y)",
-      // Where no bare brackets help, a title begun after the colon must
-      // end nowhere before a line end: the quotes and ")" of the text are
-      // references.
-      "[`]:~ (`\\)\nb)](u)",
-      "[`]:~ (`\\)\nb)](u)\n===",
+      // Where no bare brackets help, a title in quotes begun after the
+      // colon must end nowhere before a line end: the quotes of the text
+      // are references. A ")" stays as it is: unmatched, it ends the
+      // destination that the code's closing fence begins.
+      "[`]:~ \"`&quot;\nb](u)",
+      "[`]:~ \"`&quot;\nb](u)\n===",
+      "[`]:`)  \n]()",
       // Where the two would name the unused definition the writer may
       // write, or a footnote, a byte between them is escaped.
       "+\tx\n\n\t[h]:r\n-\n\n[[//]`]:`\n]()",

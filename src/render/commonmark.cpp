@@ -550,7 +550,7 @@ bool writes_bare_close_bracket(const orvel_node *node) {
 // the first line then starts with what reads as a definition's label and
 // colon, and a line end anywhere after them could complete a link
 // reference definition; such a paragraph is not wrapped, and the quotes
-// and ")" of its text are escaped, so that a title begun after the colon
+// of its text are escaped, so that a title in quotes begun after the colon
 // ends nowhere before a line end.
 bool starts_with_label_like_link(const orvel_node *paragraph) {
   const orvel_node *link = first_inline(paragraph);

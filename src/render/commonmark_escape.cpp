@@ -16,7 +16,7 @@ static bool last_output_byte_is_digit(const orvel_renderer *renderer) {
 }
 
 static bool ends_title(const orvel_renderer *renderer, int32_t c) {
-  return renderer->escape_title_ends && (c == '"' || c == '\'' || c == ')');
+  return renderer->escape_title_ends && (c == '"' || c == '\'');
 }
 
 static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigned char next) {
@@ -26,9 +26,10 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
   switch (c) {
     case '!': case '#': case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '~':
       return true;
-    case '"': case '\'': case ')':
-      // A quote or ")" could end a definition's title (a reference, as with
-      // a backslash before it at the end of a line it still may).
+    case '"': case '\'':
+      // A quote could end a definition's title (a reference, as with a
+      // backslash before it at the end of a line it still may). A ")"
+      // stays as it is: unmatched, it ends a destination.
       if (renderer->escape_title_ends) return true;
       break;
     default:

@@ -71,7 +71,8 @@ struct orvel_renderer {
   // Set by the writers while they write a table.
   bool in_table;
   // Set by the CommonMark writer while the text it writes could complete
-  // a link reference definition's title (see starts_with_label_like_link).
+  // a link reference definition's title in quotes (see
+  // starts_with_label_like_link).
   bool escape_title_ends;
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
