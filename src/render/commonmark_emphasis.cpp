@@ -1271,11 +1271,12 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // Crowded emphasis may take it millions, where another order may take
 // hundreds: each gets a short look first, then the source's and the first
 // look further, in turns. The source's bytes are mostly right where their
-// neighbours are not, so its short look changes edges first. (Of the
+// neighbours are not, so its first two looks change edges first. (Of the
 // crowded paragraphs kept from fuzzing, the first order needed up to 34
-// million steps, the source's, changing edges first, at most 156. Without
-// a source, where that order prefers "*", the searches together settled
-// all but one within 1.9 million. One of 244 events that the first order
+// million steps, the source's, changing edges first, at most 472,635 (one
+// of 86 events; the others at most 156). Without a source, where that
+// order prefers "*", the searches together settled all but two within 5.5
+// million. One of 244 events that the first order
 // left, the third settled in 29,000.) Each search draws on the document's
 // reserve, which grows with the runs of each scope, and takes at most
 // three quarters of what is left, so that one paragraph leaves steps to
@@ -1287,9 +1288,9 @@ struct search_stage {
   bool edges_first;
 };
 const search_stage search_stages[] = {
-    {0, 1024, false},          {source_round, 1024, true},      {1, 1024, false},
-    {2, 1024, false},          {source_round, 32768, false},    {0, 32768, false},
-    {source_round, 1 << 20, false},  {0, 1 << 20, false},
+    {0, 1024, false},         {source_round, 1024, true},       {1, 1024, false},
+    {2, 1024, false},         {source_round, 32768, true},      {source_round, 32768, false},
+    {0, 32768, false},        {source_round, 1 << 20, false},   {0, 1 << 20, false},
 };
 const int64_t reserve_at_start = int64_t{8} << 20;
 const int64_t reserve_per_event = 64;
