@@ -157,6 +157,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // steps; changing bytes first, no search did within the reserve.
       "___*<*___H _*********\xef\xbf\xbd *****\xef\xbf\xbd **************\xef\xbf\xbd\xef\xbf\xbd"
       "***************\xef\xbf\xbd***\x12**********<*;*_*_-_",
+      // The same where the short look does not suffice (74 events): the
+      // second look changes edges first too, and settles it in 274,594
+      // steps, where no search did within the reserve.
+      "_______________&uml;_____________________\xef\xbf\xbd_____*****************\xef\xbf\xbd"
+      "*****************_____***_\x04*P*_*_*;*_\n_._*`*\xef\xbf\xbd*<*_________*<*_____________",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.
