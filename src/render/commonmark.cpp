@@ -465,12 +465,17 @@ int32_t code_span_fence_length(orvel_mem_allocator *allocator, const unsigned ch
   return n;
 }
 
+// The kind (1 to 7) of the HTML block whose literal this is, from its first
+// line past the indentation; 0 for none.
+int32_t html_block_kind(const unsigned char *literal) {
+  while (*literal == ' ' || *literal == '\t') literal++;
+  return classify_html_block_start(literal);
+}
+
 // Whether an HTML block of kinds 1 to 5 lacks the end marker that would
 // close it: its last line holds none.
 bool html_block_is_open(const unsigned char *literal) {
-  const unsigned char *start = literal;
-  while (*start == ' ' || *start == '\t') start++;
-  int32_t kind = classify_html_block_start(start);
+  int32_t kind = html_block_kind(literal);
   if (kind < 1 || kind > 5) return false;
   const unsigned char *last_line = literal;
   for (const unsigned char *p = literal; *p; p++) {
@@ -1051,9 +1056,7 @@ bool written_to_interrupt(const orvel_node *block) {
     case ORVEL_NODE_HEADING:
       return block->as.heading.heading_level > 2 || !heading_has_line_break(block);
     case ORVEL_NODE_HTML_BLOCK: {
-      const unsigned char *start = text_or_empty(block->literal);
-      while (*start == ' ' || *start == '\t') start++;
-      int32_t kind = classify_html_block_start(start);
+      int32_t kind = html_block_kind(text_or_empty(block->literal));
       return kind >= 1 && kind <= 6;
     }
     default:

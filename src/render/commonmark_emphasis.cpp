@@ -1295,8 +1295,10 @@ const search_stage search_stages[] = {
 const int64_t reserve_at_start = int64_t{8} << 20;
 const int64_t reserve_per_event = 64;
 
-bool search(emphasis_plan *plan, const scope_record &scope, int64_t per_event) {
-  int64_t budget = std::min(2048 + per_event * static_cast<int64_t>(plan->events.count), plan->reserve / 4 * 3);
+bool search(emphasis_plan *plan, const scope_record &scope, const search_stage &stage) {
+  plan->search_round = stage.round;
+  plan->edges_first = stage.edges_first;
+  int64_t budget = std::min(2048 + stage.per_event * static_cast<int64_t>(plan->events.count), plan->reserve / 4 * 3);
   plan->budget = budget;
   bool found = search_within_budget(plan, scope);
   plan->reserve -= budget - std::max<int64_t>(plan->budget, 0);
@@ -1425,10 +1427,8 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     find_inputs(plan);
     bool found = false;
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(search_stages)) && !found; i++) {
-      plan->search_round = search_stages[i].round;
-      plan->edges_first = search_stages[i].edges_first;
       if (i == 0 || !same_candidates) clear_dead(plan, 64);
-      found = search(plan, scope, search_stages[i].per_event);
+      found = search(plan, scope, search_stages[i]);
     }
     if (!found) {
       plan->search_round = 0;
