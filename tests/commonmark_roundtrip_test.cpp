@@ -343,6 +343,13 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[`]:~ \"`&quot;\nb](u)",
       "[`]:~ \"`&quot;\nb](u)\n===",
       "[`]:`)  \n]()",
+      // Where the text written still reads as a definition, the writer
+      // tries again: a title in parentheses begun in the code needs its
+      // ")" escaped, and a title in quotes that raw HTML ends at a line
+      // end a code span whose fence makes the label too long.
+      "[`]:~ (`\\)\nb)](u)",
+      "[`]:~ \"`\"x](u)<a b=\"\nc\">",
+      "> [`]:~ (`\\)\n> b)](u)",
       // Where the two would name the unused definition the writer may
       // write, or a footnote, a byte between them is escaped.
       "+\tx\n\n\t[h]:r\n-\n\n[[//]`]:`\n]()",

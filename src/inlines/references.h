@@ -80,6 +80,11 @@ void tidy_link_destination_into(orvel_strbuf *url, orvel_slice raw);
 // leaving it empty, for an empty raw title, which means there is none.
 bool tidy_link_title_into(orvel_strbuf *title, orvel_slice raw);
 
+// Reads one definition at the start of *input and returns the bytes it
+// takes including its line ending, with its parts; 0 when the input does
+// not start with a definition.
+int32_t match_reference_definition(const orvel_slice *input, orvel_slice *label, orvel_slice *destination,
+                                   orvel_slice *title);
 // Reads one definition at the start of *input (which is not changed),
 // enters it into map and returns the bytes consumed including its line
 // ending; 0 when the input does not start with a definition.

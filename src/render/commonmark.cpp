@@ -12,6 +12,8 @@
 #include "core/memory.h"
 #include "core/strbuf.h"
 #include "core/utf8.h"
+#include "inlines/inline_scan.h"
+#include "inlines/references.h"
 #include "recognizers/recognizers.h"
 #include "tree/iter.h"
 #include "tree/node.h"
@@ -73,6 +75,9 @@ struct commonmark_state {
   const unsigned char *bare_escaped;
   const unsigned char *bare_close;
   const unsigned char *bare_paren;
+  // The code span written with a fence longer than a label may be, so that
+  // the label-like link cannot begin a definition (see choose_label_guard).
+  const orvel_node *long_fence_span;
   // Containing block of the inline nodes of the current block, once found.
   orvel_node *inline_block;
   bool inline_block_known;
@@ -440,29 +445,31 @@ void render_code_block(orvel_renderer *renderer, orvel_node *node) {
   request_blank_line(renderer);
 }
 
-// Smallest backquote count n such that the literal holds no run of exactly
-// n backquotes. A literal with k runs has an answer of at most k + 1, so
-// only runs up to that length are marked.
-int32_t code_span_fence_length(orvel_mem_allocator *allocator, const unsigned char *text, int32_t length) {
+// Smallest backquote count n, from shortest on, such that the literal holds
+// no run of exactly n backquotes. A literal with k runs has an answer of at
+// most shortest + k, so only runs up to that length are marked.
+int32_t code_span_fence_length(orvel_mem_allocator *allocator, const unsigned char *text, int32_t length,
+                               int32_t shortest) {
   int32_t runs = 0;
   for (int32_t i = 0; i < length; i++) {
     if (text[i] == '`' && (i + 1 == length || text[i + 1] != '`')) runs++;
   }
-  if (runs == 0) return 1;
-  bool *seen = static_cast<bool *>(allocator->zeroed_alloc(static_cast<size_t>(runs) + 2, sizeof(bool)));
+  if (runs == 0) return shortest;
+  // One of the runs + 1 lengths from shortest on is free.
+  bool *seen = static_cast<bool *>(allocator->zeroed_alloc(static_cast<size_t>(runs) + 1, sizeof(bool)));
   int32_t run = 0;
   for (int32_t i = 0; i <= length; i++) {
     if (i < length && text[i] == '`') {
       run++;
       continue;
     }
-    if (run > 0 && run <= runs + 1) seen[run] = true;
+    if (run >= shortest && run - shortest <= runs) seen[run - shortest] = true;
     run = 0;
   }
-  int32_t n = 1;
+  int32_t n = 0;
   while (seen[n]) n++;
   allocator->release(seen);
-  return n;
+  return shortest + n;
 }
 
 // The kind (1 to 7) of the HTML block whose literal this is, from its first
@@ -564,6 +571,96 @@ bool starts_with_label_like_link(const orvel_node *paragraph) {
     if (writes_bare_close_bracket(node)) return true;
   }
   return false;
+}
+
+// Whether the text written from the output's byte from on, the start of a
+// paragraph or setext heading, reads back as a link reference definition.
+// Its later lines are read as the parser reads them, without the prefix
+// and the indentation it strips.
+bool reads_as_definition(const orvel_renderer *renderer, orvel_mem_allocator *allocator, int32_t from) {
+  const unsigned char *bytes = renderer->output->bytes;
+  const int32_t end = renderer->output->length;
+  const orvel_strbuf *prefix = renderer->line_prefix;
+  // What was written before the block's "[": line ends and the prefix.
+  while (from < end && bytes[from] != '[') from++;
+  orvel_strbuf text;
+  orvel_strbuf_setup(allocator, &text, end - from);
+  for (int32_t at = from; at < end;) {
+    int32_t line_end = at;
+    while (line_end < end && bytes[line_end] != '\n') line_end++;
+    if (line_end < end) line_end++;
+    orvel_strbuf_append(&text, bytes + at, line_end - at);
+    at = line_end;
+    if (at < end && end - at >= prefix->length && memcmp(bytes + at, prefix->bytes, prefix->length) == 0) {
+      at += prefix->length;
+    }
+    while (at < end && (bytes[at] == ' ' || bytes[at] == '\t')) at++;
+  }
+  orvel_slice input = orvel_slice_make(text.bytes, text.length);
+  orvel_slice label, destination, title;
+  bool definition = match_reference_definition(&input, &label, &destination, &title) > 0;
+  orvel_strbuf_release(&text);
+  return definition;
+}
+
+// Writes the inlines of block, just entered, and returns whether they read
+// back as a link reference definition; the output and the writer's state
+// are then put back as they were, but for the block's emphasis plan, which
+// is kept and read again from its start.
+bool written_as_definition(orvel_renderer *renderer, commonmark_state *state, orvel_node *block) {
+  const orvel_renderer renderer_before = *renderer;
+  const commonmark_state state_before = *state;
+  const int32_t from = renderer->output->length;
+  orvel_iter *iter = orvel_iter_new(block);
+  orvel_event_type event;
+  while ((event = orvel_iter_next(iter)) != ORVEL_ITER_DONE) {
+    orvel_node *node = orvel_iter_get_node(iter);
+    if (node == block) continue;
+    if (!commonmark_render_node(renderer, node, event, renderer->option_bits)) {
+      orvel_iter_reset(iter, node, ORVEL_ITER_EXIT);
+    }
+  }
+  orvel_iter_free(iter);
+  bool definition = reads_as_definition(renderer, state->allocator, from);
+  orvel_strbuf_shorten(renderer->output, from);
+  *renderer = renderer_before;
+  // The open delimiters' array may have moved as it grew.
+  char *delimiters = state->delimiters;
+  int32_t delimiter_capacity = state->delimiter_capacity;
+  const orvel_node *planned = state->planned;
+  *state = state_before;
+  state->delimiters = delimiters;
+  state->delimiter_capacity = delimiter_capacity;
+  state->planned = planned;
+  rewind_emphasis_plan(state->emphasis);
+  return definition;
+}
+
+// Chooses how a paragraph or setext heading that begins with a label-like
+// link is written. Its quotes are written as references, and its link's
+// bare brackets and code spans padded, which mostly keeps it from reading
+// as a definition; where it still does (a title in parentheses begun in a
+// code span may end at a line end), a ")" in text is escaped, and where
+// that does not help either (it may have ended a destination), the link's
+// first code span gets a fence longer than a label may be.
+void choose_label_guard(orvel_renderer *renderer, commonmark_state *state, orvel_node *block) {
+  if (!written_as_definition(renderer, state, block)) return;
+  renderer->escape_close_parens = true;
+  if (!written_as_definition(renderer, state, block)) return;
+  renderer->escape_close_parens = false;
+  const orvel_node *link = first_inline(block);
+  for (const orvel_node *node = link->first_child; node; node = next_in_subtree(node, link)) {
+    if (node->type == ORVEL_NODE_CODE) {
+      state->long_fence_span = node;
+      break;
+    }
+  }
+}
+
+void end_label_guard(orvel_renderer *renderer, commonmark_state *state) {
+  renderer->escape_title_ends = false;
+  renderer->escape_close_parens = false;
+  state->long_fence_span = nullptr;
 }
 
 // Whether node, or anything inside it, is written with brackets.
@@ -750,7 +847,14 @@ void render_inline_html(orvel_renderer *renderer, commonmark_state *state, const
 void render_code_span(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
   const unsigned char *literal = text_or_empty(node->literal);
   int32_t length = node->literal_length;
-  int32_t fence = code_span_fence_length(state->allocator, literal, length);
+  int32_t fence = code_span_fence_length(state->allocator, literal, length, 1);
+  if (node == state->long_fence_span) {
+    // The longest fence the parser takes; the label holding it and a
+    // space or the closing fence is longer than a label may be.
+    static_assert(MAX_BACKTICK_RUN >= MAX_LINK_LABEL_LENGTH);
+    int32_t long_fence = code_span_fence_length(state->allocator, literal, length, MAX_BACKTICK_RUN);
+    if (long_fence == MAX_BACKTICK_RUN) fence = long_fence;
+  }
   bool all_spaces = true;
   for (int32_t i = 0; i < length && all_spaces; i++) all_spaces = literal[i] == ' ';
   // In a link that may read as a definition's label, a span holding "]"
@@ -1152,10 +1256,11 @@ void render_heading(orvel_renderer *renderer, commonmark_state *state, orvel_nod
     }
     renderer->wrap_suppressed = true;
     renderer->escape_title_ends = state->setext_heading && starts_with_label_like_link(node);
+    if (renderer->escape_title_ends) choose_label_guard(renderer, state, node);
     return;
   }
   renderer->wrap_suppressed = false;
-  renderer->escape_title_ends = false;
+  end_label_guard(renderer, state);
   if (state->setext_heading) {
     request_newline(renderer);
     write_raw_text(renderer, level == 1 ? "===" : "---");
@@ -1304,6 +1409,11 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       if (starts_with_label_like_link(node)) {
         if (renderer->wrap_width > 0) renderer->wrap_suppressed = entering;
         renderer->escape_title_ends = entering;
+        if (entering) {
+          choose_label_guard(renderer, state, node);
+        } else {
+          end_label_guard(renderer, state);
+        }
       }
       break;
     case ORVEL_NODE_HEADING:

@@ -1454,6 +1454,11 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
   }
 }
 
+void rewind_emphasis_plan(emphasis_plan *plan) {
+  plan->delimited_cursor = 0;
+  plan->text_cursor = 0;
+}
+
 char planned_delimiter(emphasis_plan *plan, const orvel_node *node) {
   if (plan->delimited_cursor < plan->delimited.count && plan->delimited.items[plan->delimited_cursor].node == node) {
     return plan->delimited.items[plan->delimited_cursor++].byte;

@@ -40,6 +40,10 @@ void free_emphasis_plan(emphasis_plan *plan);
 // inline node. Replaces the previous plan.
 void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_context &context);
 
+// Makes the plan answer again from its first node, for a block written a
+// second time.
+void rewind_emphasis_plan(emphasis_plan *plan);
+
 // The bytes of the node's run ('*' or '_'). Nodes are asked for in document
 // order; an unplanned node gets '*'.
 char planned_delimiter(emphasis_plan *plan, const orvel_node *node);

@@ -28,9 +28,12 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
       return true;
     case '"': case '\'':
       // A quote could end a definition's title (a reference, as with a
-      // backslash before it at the end of a line it still may). A ")"
-      // stays as it is: unmatched, it ends a destination.
+      // backslash before it at the end of a line it still may).
       if (renderer->escape_title_ends) return true;
+      break;
+    case ')':
+      // Only where the writer asks: unmatched, a ")" ends a destination.
+      if (renderer->escape_close_parens) return true;
       break;
     default:
       break;
