@@ -1036,6 +1036,12 @@ void render_text(orvel_renderer *renderer, commonmark_state *state, const orvel_
     write_reference(renderer, first);
     text += first_length;
     length -= first_length;
+  } else if (first_length > 0 && first == ':' && node->previous &&
+             node->previous->type == ORVEL_NODE_FOOTNOTE_REFERENCE) {
+    // "[^a]:" begins a footnote's definition on a line of its own.
+    write_raw_text(renderer, "\\:");
+    text++;
+    length--;
   }
   // The last code point starts at the last byte that is not a continuation.
   int32_t last_start = length;

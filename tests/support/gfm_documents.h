@@ -38,6 +38,7 @@ inline const std::vector<std::string> &gfm_documents() {
       "# Heading[^h]\n\n| t[^t] |\n|---|\n| c[^h] |\n\n> quote[^q] ~~s[^q]~~\n\n[^h]: In a heading.\n[^t]: In a "
       "table.\n[^q]: Refers to [^h] and [^t].\n",
       "[^a] [^unused-ref]\n\n[^a]: a\n[^b]: never referenced\n",
+      "[^a]\\: not a definition\na [^a]\\: nor this\n[^a]\\:\n\n[^a]: a\n",
       // text that must stay text
       "a \\| b | c\n\n\\~\\~not struck\\~\\~ \\~x\\~\n\n\\[^x] [^x\\]\n\n&#119;ww.example.com\n",
       "\\- \\[ ] x\n\n- \\[x] y\n",
