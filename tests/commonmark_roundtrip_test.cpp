@@ -345,9 +345,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[`]:`)  \n]()",
       // Where the text written still reads as a definition, the writer
       // tries again: a title in parentheses begun in the code needs its
-      // ")" escaped, and a title in quotes that raw HTML ends at a line
-      // end a code span whose fence makes the label too long.
+      // ")" escaped, a title in quotes that raw HTML ends at a line end a
+      // quote of the text as it is, or else a code span whose fence makes
+      // the label too long.
       "[`]:~ (`\\)\nb)](u)",
+      "[<x y=\"\n\"><a b='`]:~ \"`'>&#41;\">](u)<a b=\"\nc\">",
       "[`]:~ \"`\"x](u)<a b=\"\nc\">",
       "> [`]:~ (`\\)\n> b)](u)",
       // Where the two would name the unused definition the writer may
@@ -423,6 +425,21 @@ TEST(CommonMarkRoundTrip, InexpressibleTreesAreNamed) {
     orvel_node_free(again);
     orvel_node_free(document);
   }
+}
+
+// A link beginning a paragraph whose code holds "]:", where the text reads
+// as a definition whichever way its quotes and parentheses are written:
+// the code span gets a fence longer than a label may be.
+TEST(CommonMarkRoundTrip, LabelLikeLinkWithNoOtherWayOut) {
+  orvel_node *link = node_with(ORVEL_NODE_LINK, {node_with(ORVEL_NODE_CODE, {}, "]:~ \"")});
+  orvel_node_set_url(link, "u");
+  orvel_node *document = node_with(
+      ORVEL_NODE_DOCUMENT,
+      {node_with(ORVEL_NODE_PARAGRAPH, {link, node_with(ORVEL_NODE_HTML_INLINE, {}, "<a b=\"\nc\">")})});
+  std::string expected = roundtrip::take(orvel_render_html(document, options));
+  std::string written = roundtrip::take(orvel_render_commonmark(document, options, 0));
+  EXPECT_EQ(to_html(written), expected) << written;
+  orvel_node_free(document);
 }
 
 // Ill-formed UTF-8 in the tree is written as U+FFFD and the text after it

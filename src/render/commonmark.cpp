@@ -637,16 +637,25 @@ bool written_as_definition(orvel_renderer *renderer, commonmark_state *state, or
 }
 
 // Chooses how a paragraph or setext heading that begins with a label-like
-// link is written. Its quotes are written as references, and its link's
-// bare brackets and code spans padded, which mostly keeps it from reading
-// as a definition; where it still does (a title in parentheses begun in a
-// code span may end at a line end), a ")" in text is escaped, and where
-// that does not help either (it may have ended a destination), the link's
-// first code span gets a fence longer than a label may be.
+// link is written. Its link's bare brackets and padded code spans mostly
+// keep it from reading as a definition, with quotes in its text written as
+// references and a ")" as it is (unmatched, it ends a destination). Where
+// it still reads as one, a title may end at a line end: a ")" may close
+// one in parentheses, a quote in raw HTML one in quotes (where a quote in
+// text would have closed it before). Each of the two is then tried the
+// other way, and where no way helps, the link's first code span gets a
+// fence longer than a label may be.
 void choose_label_guard(orvel_renderer *renderer, commonmark_state *state, orvel_node *block) {
-  if (!written_as_definition(renderer, state, block)) return;
-  renderer->escape_close_parens = true;
-  if (!written_as_definition(renderer, state, block)) return;
+  static const struct {
+    bool quotes_as_references;
+    bool parentheses_escaped;
+  } ways[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const auto &way : ways) {
+    renderer->escape_title_ends = way.quotes_as_references;
+    renderer->escape_close_parens = way.parentheses_escaped;
+    if (!written_as_definition(renderer, state, block)) return;
+  }
+  renderer->escape_title_ends = true;
   renderer->escape_close_parens = false;
   const orvel_node *link = first_inline(block);
   for (const orvel_node *node = link->first_child; node; node = next_in_subtree(node, link)) {
