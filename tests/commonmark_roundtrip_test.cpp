@@ -291,6 +291,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // its line.
       "- *+\n\t-  +\n\t\t_",
       "- 1\n\t+\t+\n\t\t]",
+      // So does the list that begins it where raw HTML after that list
+      // would make the marker move: spaces after the marker keep the HTML
+      // out of the empty item.
+      "+\ta\n    +  +\n\t   \t<q>\n    + b",
       // Outside items, an unused definition ends the list before, so the
       // marker may move past the content of its last item.
       "-   +\n   +\n\t   \t<q>\n+\tx",

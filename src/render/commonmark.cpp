@@ -340,6 +340,15 @@ int32_t blank_item_indent(const commonmark_state *state, const orvel_node *item,
   return indent < 4 && indent < marker_indent_limit(state, item) ? indent : -1;
 }
 
+// The columns from an empty item's marker to its content: its marker and
+// one space.
+int32_t empty_item_width(const orvel_node *item) {
+  if (orvel_node_get_list_type(item->parent) != ORVEL_LIST_ORDERED) return 2;
+  char digits[16];
+  int64_t start = orvel_node_get_list_start(item->parent);
+  return snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(start > 999999999 ? 999999999 : start)) + 2;
+}
+
 // The width of item's marker and the spaces after it when its content
 // starts on the marker's line, from width (one space) and at least
 // min_width: an HTML block of the item keeps its leading tabs, which would
@@ -352,8 +361,15 @@ int32_t content_width(const orvel_node *item, int32_t column, int32_t width, int
   if (least < min_width) least = min_width;
   if (least < width) least = width;
   if (least > width + 3) least = width + 3;
+  // An empty item that begins item's content is written at its column, and
+  // the HTML block after its list must not reach that item's content.
+  const orvel_node *first = item->first_child;
+  const orvel_node *empty = first && first->type == ORVEL_NODE_LIST ? first->first_child : nullptr;
+  if (empty && empty->first_child) empty = nullptr;
   for (int32_t padded = least; padded <= width + 3; padded++) {
-    if (html_children_fit(item, column + padded)) return padded;
+    if (!html_children_fit(item, column + padded)) continue;
+    if (empty && indent_of_html_after(empty, column + padded) >= empty_item_width(empty)) continue;
+    return padded;
   }
   return least;
 }
@@ -1111,6 +1127,13 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   int64_t number;
   int32_t column = renderer->line_prefix->length;
   bool blank_first_line = starts_blank(state, node);
+  // A line holding only a marker does not interrupt a paragraph. Where no
+  // blank line may follow an unused definition there instead (see below),
+  // the list that the item begins starts on its marker's line.
+  if (blank_first_line && node->first_child && node->first_child->type == ORVEL_NODE_LIST &&
+      interrupts_paragraph(node) && !blank_line_allowed_in(node)) {
+    blank_first_line = false;
+  }
   int32_t width = format_item_marker(state, node, marker, &number);
   int32_t next_indent = next_item_indent(state, node, column, width);
   int32_t indent = blank_first_line ? blank_item_indent(state, node, column, width, next_indent - width + 1) : 0;
