@@ -308,11 +308,17 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // open, which no blank line may follow.
       "1) <?p\n1) [x]: y\n\n   b",
       "- <!-- a\n- <?p\n- [x]: y\n\n  b",
+      // Or where the item's blocks before its paragraph do so.
+      "10) * <!-- x\n    [x]: y\n\n    a",
       // The same list inside a tight item, before another block of the
       // item: one that interrupts the definition's paragraph may follow it.
       "- - a\n\n    [x]: y\n  + b",
       "- - a\n\n    [x]: y\n  > b\n  ***\n  <div>",
       "- - a\n\n    [x]: y\n  # h\n  - c\n\n    [x]: y\n  ```\n  d\n  ```",
+      // One that does not (an ordered list not starting at 1) follows
+      // after a blank line, where no item of the tight list holds a
+      // paragraph for it to show.
+      "- 1. [x]: y\n\n     c\n  10) d",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",

@@ -140,6 +140,7 @@ bool blank_line_allowed_in(const orvel_node *item) {
 }
 
 bool needs_loose_stand_in(const orvel_node *item);
+bool continued_by_paragraph_text(const orvel_node *list);
 bool heading_has_line_break(const orvel_node *heading);
 
 // Whether item opens a list right after a paragraph in an item of a tight
@@ -151,7 +152,8 @@ bool interrupts_paragraph(const orvel_node *item) {
   if (item->previous || !list || !list->previous || !block_is_in_tight_item(list)) return false;
   const orvel_node *before = list->previous;
   return before->type == ORVEL_NODE_PARAGRAPH ||
-         (before->type == ORVEL_NODE_LIST && before->last_child && needs_loose_stand_in(before->last_child));
+         (before->type == ORVEL_NODE_LIST && before->last_child && needs_loose_stand_in(before->last_child) &&
+          !continued_by_paragraph_text(before));
 }
 
 template <typename T>
@@ -1206,32 +1208,49 @@ bool written_to_interrupt(const orvel_node *block) {
   }
 }
 
-// Whether item ends with raw HTML of kinds 1 to 5 left open, which takes in
-// any blank line after it: only the next item's marker ends it.
-bool ends_with_open_html(const orvel_node *item) {
-  const orvel_node *last = item->last_child;
-  return last && last->type == ORVEL_NODE_HTML_BLOCK && html_block_is_open(text_or_empty(last->literal));
+// Whether block (an item, a list or another block) ends with raw HTML of
+// kinds 1 to 5 left open, itself or as the last block of its last item,
+// which takes in any blank line after it.
+bool ends_with_open_html(const orvel_node *block) {
+  while (block && (block->type == ORVEL_NODE_ITEM || block->type == ORVEL_NODE_LIST)) block = block->last_child;
+  return block && block->type == ORVEL_NODE_HTML_BLOCK && html_block_is_open(text_or_empty(block->literal));
 }
 
-// Whether item is the last item of a loose list and holds one paragraph,
+// Whether the list continues a tight item with a block that would continue
+// the paragraph of an unused definition written right before it.
+bool continued_by_paragraph_text(const orvel_node *list) {
+  return list->next && block_is_in_tight_item(list) && !written_to_interrupt(list->next);
+}
+
+// Whether item is the last item of a loose list and ends with a paragraph,
 // and no blank line shows that the list is loose: it is the only item, or
-// the one before ends with raw HTML left open. An unused definition then
-// follows the paragraph after a blank line. Where the list continues a
-// tight item, the item's next block follows on the next line: only one
-// that interrupts the definition's paragraph may.
+// the one before ends with raw HTML left open, and so does each block of
+// item before the paragraph. An unused definition then follows the
+// paragraph after a blank line. Where the list continues a
+// tight item, the item's next block follows on the next line if it
+// interrupts the definition's paragraph; if not, a blank line must end
+// that paragraph, which may be written only where it shows nowhere.
 bool needs_loose_stand_in(const orvel_node *item) {
   const orvel_node *list = item->parent;
   if (!list || list->type != ORVEL_NODE_LIST || list->as.list.list_tight || item->next) return false;
   if (item->previous && !ends_with_open_html(item->previous)) return false;
-  const orvel_node *only = item->first_child;
-  if (!only || only->next || only->type != ORVEL_NODE_PARAGRAPH) return false;
-  return !(list->next && block_is_in_tight_item(list) && !written_to_interrupt(list->next));
+  const orvel_node *last = item->last_child;
+  if (!last || last->type != ORVEL_NODE_PARAGRAPH) return false;
+  for (const orvel_node *block = item->first_child; block != last; block = block->next) {
+    if (!ends_with_open_html(block)) return false;
+  }
+  return !continued_by_paragraph_text(list) || blank_line_allowed_in(list->parent);
 }
 
 void exit_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *node) {
   if (needs_loose_stand_in(node)) {
     request_blank_line(renderer);
     write_raw_text(renderer, unused_definition);
+    if (continued_by_paragraph_text(node->parent)) {
+      // Written now: the next block, in a tight item, asks for a line end.
+      request_blank_line(renderer);
+      write_raw_text(renderer, "");
+    }
   }
   renderer->at_container_start = false;
   int32_t width = 0;
