@@ -248,6 +248,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "> [w]: x\n> <!-- a --> b\n> c",
       "- a\n  1. [w]: x\n  2. b",
       "* '\n  - [o]: d\n* c",
+      // The next item ends such a definition's paragraph whatever follows
+      // the list.
+      "- a\n  1) [x]: y\n  2) ***\n  b",
       // An HTML block indented past the content column of the item before.
       " 1) t\n   <!--",
       "<!A\n;>\n-",

@@ -789,11 +789,10 @@ void find_bare_brackets(const orvel_node *link, const unsigned char **open, cons
 // start a block, not continue the definition's paragraph: that holds
 // before another item and before any block but a paragraph or raw HTML.
 bool needs_item_stand_in(const orvel_node *item) {
-  const orvel_node *list = item->parent;
   if (item->first_child || !interrupts_paragraph(item)) return false;
   // Top-level blocks are kept apart by blank lines (and the ones after the
   // current one may not be parsed yet when the document is streamed).
-  for (const orvel_node *node = list; node->parent && node->parent->type != ORVEL_NODE_DOCUMENT;
+  for (const orvel_node *node = item; node->parent && node->parent->type != ORVEL_NODE_DOCUMENT;
        node = node->parent) {
     if (!node->next) continue;
     auto after = node->next->type;
