@@ -318,10 +318,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "- - a\n\n    [x]: y\n  + b",
       "- - a\n\n    [x]: y\n  > b\n  ***\n  <div>",
       "- - a\n\n    [x]: y\n  # h\n  - c\n\n    [x]: y\n  ```\n  d\n  ```",
-      // One that does not (an ordered list not starting at 1) follows
-      // after a blank line, where no item of the tight list holds a
-      // paragraph for it to show.
-      "- 1. [x]: y\n\n     c\n  10) d",
+      // Any list starts there, outside the definition's item, even one
+      // that could not interrupt a paragraph.
+      "- a\n- 1) b\n\n     [x]: y\n  2. c",
       // A quote ending in a paragraph inside a tight item, before another
       // block of the item.
       "- >b\n  >\n  c",
@@ -453,6 +452,29 @@ TEST(CommonMarkRoundTrip, LabelLikeLinkWithNoOtherWayOut) {
   std::string written = roundtrip::take(orvel_render_commonmark(document, options, 0));
   EXPECT_EQ(to_html(written), expected) << written;
   orvel_node_free(document);
+}
+
+// A loose list of one paragraph inside a tight item, followed by a block of
+// that item that would continue the paragraph of the unused definition
+// that shows the list loose (raw HTML that cannot interrupt a paragraph, a
+// setext heading): a blank line ends that paragraph, as no item of the
+// tight list holds a paragraph to show it.
+TEST(CommonMarkRoundTrip, LooseListBeforeParagraphText) {
+  orvel_node *heading = node_with(ORVEL_NODE_HEADING, {node_with(ORVEL_NODE_TEXT, {}, "d"),
+                                                       node_with(ORVEL_NODE_SOFTBREAK, {}),
+                                                       node_with(ORVEL_NODE_TEXT, {}, "e")});
+  for (orvel_node *next : {node_with(ORVEL_NODE_HTML_BLOCK, {}, "<q>\n"), heading}) {
+    orvel_node *inner = node_with(
+        ORVEL_NODE_LIST, {node_with(ORVEL_NODE_ITEM, {node_with(ORVEL_NODE_PARAGRAPH, {node_with(ORVEL_NODE_TEXT, {}, "c")})})});
+    orvel_node_set_list_tight(inner, 0);
+    orvel_node *outer = node_with(ORVEL_NODE_LIST, {node_with(ORVEL_NODE_ITEM, {inner, next})});
+    orvel_node_set_list_tight(outer, 1);
+    orvel_node *document = node_with(ORVEL_NODE_DOCUMENT, {outer});
+    std::string expected = roundtrip::take(orvel_render_html(document, options));
+    std::string written = roundtrip::take(orvel_render_commonmark(document, options, 0));
+    EXPECT_EQ(to_html(written), expected) << written;
+    orvel_node_free(document);
+  }
 }
 
 // Ill-formed UTF-8 in the tree is written as U+FFFD and the text after it

@@ -1185,13 +1185,15 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
        item_frame{node, number, width, indent, blank_first_line});
 }
 
-// Whether block, written on the line after a paragraph's, starts there
-// instead of continuing the paragraph. (An empty first item of a list is
-// made to, see needs_item_stand_in.)
+// Whether block, written on the line after the paragraph that ends the
+// last item of the list before it, starts there instead of continuing the
+// paragraph lazily. The paragraph's item does not go on there, so any list
+// starts (one not starting at 1 or whose first item is empty too): only
+// the blocks that could not interrupt the paragraph in its own item are
+// then checked.
 bool written_to_interrupt(const orvel_node *block) {
   switch (block->type) {
     case ORVEL_NODE_LIST:
-      return block->as.list.list_type != ORVEL_LIST_ORDERED || block->as.list.list_start == 1;
     case ORVEL_NODE_BLOCK_QUOTE:
     case ORVEL_NODE_CODE_BLOCK:  // always fenced
     case ORVEL_NODE_THEMATIC_BREAK:
