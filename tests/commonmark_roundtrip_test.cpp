@@ -362,6 +362,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // the label too long.
       "[`]:~ (`\\)\nb)](u)",
       "[<x y=\"\n\"><a b='`]:~ \"`'>&#41;\">](u)<a b=\"\nc\">",
+      // Raw HTML ends the label, and a title in parentheses at a line end:
+      // a ")" of the text is written as a reference, or a "(" before the
+      // ")" that fails the title.
+      "> - [<a b='`]:~ (`'>&#41;\nb]()\ny)",
+      "[<a b=\"]:~ (<a b='\\)\n\">&#40;`x`)](u)",
       "[`]:~ \"`\"x](u)<a b=\"\nc\">",
       "> [`]:~ (`\\)\n> b)](u)",
       // Where the two would name the unused definition the writer may

@@ -657,24 +657,23 @@ bool written_as_definition(orvel_renderer *renderer, commonmark_state *state, or
 // Chooses how a paragraph or setext heading that begins with a label-like
 // link is written. Its link's bare brackets and padded code spans mostly
 // keep it from reading as a definition, with quotes in its text written as
-// references and a ")" as it is (unmatched, it ends a destination). Where
-// it still reads as one, a title may end at a line end: a ")" may close
-// one in parentheses, a quote in raw HTML one in quotes (where a quote in
-// text would have closed it before). Each of the two is then tried the
-// other way, and where no way helps, the link's first code span gets a
-// fence longer than a label may be.
+// references and parentheses as they are (unmatched, a ")" ends a
+// destination). Where it still reads as one, a title may end at a line
+// end: a ")" in text may close one in parentheses, which a "(" before a
+// later ")" may also stop early, and a quote in raw HTML may close one in
+// quotes, where a quote in text would have closed it before. Each of the
+// three is then tried the other way, and where no way helps, the link's
+// first code span gets a fence longer than a label may be.
 void choose_label_guard(orvel_renderer *renderer, commonmark_state *state, orvel_node *block) {
-  static const struct {
-    bool quotes_as_references;
-    bool parentheses_escaped;
-  } ways[] = {{true, false}, {true, true}, {false, false}, {false, true}};
-  for (const auto &way : ways) {
-    renderer->escape_title_ends = way.quotes_as_references;
-    renderer->escape_close_parens = way.parentheses_escaped;
+  for (int way = 0; way < 8; way++) {
+    renderer->escape_close_parens = (way & 1) != 0;
+    renderer->escape_title_ends = (way & 2) == 0;
+    renderer->escape_open_parens = (way & 4) != 0;
     if (!written_as_definition(renderer, state, block)) return;
   }
-  renderer->escape_title_ends = true;
   renderer->escape_close_parens = false;
+  renderer->escape_title_ends = true;
+  renderer->escape_open_parens = false;
   const orvel_node *link = first_inline(block);
   for (const orvel_node *node = link->first_child; node; node = next_in_subtree(node, link)) {
     if (node->type == ORVEL_NODE_CODE) {
@@ -687,6 +686,7 @@ void choose_label_guard(orvel_renderer *renderer, commonmark_state *state, orvel
 void end_label_guard(orvel_renderer *renderer, commonmark_state *state) {
   renderer->escape_title_ends = false;
   renderer->escape_close_parens = false;
+  renderer->escape_open_parens = false;
   state->long_fence_span = nullptr;
 }
 

@@ -15,8 +15,11 @@ static bool last_output_byte_is_digit(const orvel_renderer *renderer) {
   return output->length > 0 && ascii_is_digit(static_cast<char>(output->bytes[output->length - 1]));
 }
 
+// Such characters are written as references: a backslash before one that
+// ends a line still lets it end a title.
 static bool ends_title(const orvel_renderer *renderer, int32_t c) {
-  return renderer->escape_title_ends && (c == '"' || c == '\'');
+  return (renderer->escape_title_ends && (c == '"' || c == '\'')) || (renderer->escape_close_parens && c == ')') ||
+         (renderer->escape_open_parens && c == '(');
 }
 
 static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigned char next) {
@@ -34,6 +37,9 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
     case ')':
       // Only where the writer asks: unmatched, a ")" ends a destination.
       if (renderer->escape_close_parens) return true;
+      break;
+    case '(':
+      if (renderer->escape_open_parens) return true;
       break;
     default:
       break;

@@ -273,6 +273,7 @@ void setup_text_stream(text_stream *stream, orvel_mem_allocator *allocator, int 
   renderer->in_table = false;
   renderer->escape_title_ends = false;
   renderer->escape_close_parens = false;
+  renderer->escape_open_parens = false;
   renderer->writer_state = writer_state;
   renderer->write_escaped_char = calls.escape_char;
   renderer->render_node = calls.render_node;

@@ -75,8 +75,10 @@ struct orvel_renderer {
   // starts_with_label_like_link).
   bool escape_title_ends;
   // Set with it where an unescaped ")" in text would close such a title in
-  // parentheses (see choose_label_guard).
+  // parentheses, or an unescaped "(" would stop it before a ")" that fails
+  // it (see choose_label_guard).
   bool escape_close_parens;
+  bool escape_open_parens;
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
   escape_char_fn write_escaped_char;
