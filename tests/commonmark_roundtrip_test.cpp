@@ -283,6 +283,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // after its list: the item before moves its own marker further.
       "-  +\n\t\t+\n\t\t+\n\t\t<q>",
       "-  +\n\t\t-\n\t\t+\n\t\t<q>",
+      // Tabs that fit at some columns only carry a need back over more
+      // items: the fourth item here moves the first one's content.
+      "+\tx\n  +\n   +\n\t  \t<q>\n  +\n   +\n\t   \t<q>",
       // Such an item right after a paragraph of a tight item: a line with
       // only its marker would not interrupt the paragraph (or would
       // underline it), so an unused definition follows the marker.

@@ -312,24 +312,41 @@ const orvel_node *following_item(const orvel_node *item) {
   return list->next->first_child;
 }
 
-// The spaces the item after item wants before its marker, raised so that
-// the markers of the items after it stay out of its content in turn (a
-// need fades by a column or more per item, so three items settle it); the
-// content of item must lie past them. An item that no shift helps writes
-// its marker at the margin.
-int32_t next_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
-  const orvel_node *items[3];
-  int32_t count = 0;
-  for (const orvel_node *next = following_item(item); next && count < 3 && starts_blank(state, next);
-       next = following_item(next)) {
-    items[count++] = next;
-  }
-  int32_t need = 0;
+// The need of the first of count items that start blank, each raised so
+// that the marker of the next stays out of its content, where the item
+// after the last needs tail.
+int32_t chained_need(const orvel_node *const *items, int32_t count, int32_t column, int32_t width, int32_t tail) {
+  int32_t need = tail;
   for (int32_t k = count - 1; k >= 0; k--) {
     need = wanted_blank_indent(items[k], column, width, need - width + 1);
     if (need > 3) need = 0;
   }
   return need;
+}
+
+// The spaces the item after item wants before its marker, raised so that
+// the markers of the items after it stay out of its content in turn; the
+// content of item must lie past them. A need mostly fades by a column or
+// more per item, but where tabs of raw HTML fit at some columns only, it
+// may come back from further on: the items are looked at until the need
+// no longer depends on those after them (at most 32). An item that no
+// shift helps writes its marker at the margin.
+int32_t next_item_indent(const commonmark_state *state, const orvel_node *item, int32_t column, int32_t width) {
+  const int32_t most = 32;
+  const orvel_node *items[most];
+  int32_t count = 0;
+  const orvel_node *next = following_item(item);
+  for (int32_t window = 4;; window = window * 2 < most ? window * 2 : most) {
+    for (; next && count < window && starts_blank(state, next); next = following_item(next)) items[count++] = next;
+    int32_t need = chained_need(items, count, column, width, 0);
+    // The items ended, or looking further is no use.
+    if (count < window || count == most) return need;
+    bool settled = true;
+    for (int32_t tail = 1; tail <= 3 && settled; tail++) {
+      settled = chained_need(items, count, column, width, tail) == need;
+    }
+    if (settled) return need;
+  }
 }
 
 // The spaces before the marker of an item that starts blank (see
