@@ -626,7 +626,8 @@ bool reads_as_definition(const orvel_renderer *renderer, orvel_mem_allocator *al
     if (line_end < end) line_end++;
     orvel_strbuf_append(&text, bytes + at, line_end - at);
     at = line_end;
-    if (at < end && end - at >= prefix->length && memcmp(bytes + at, prefix->bytes, prefix->length) == 0) {
+    if (prefix->length > 0 && end - at >= prefix->length &&
+        memcmp(bytes + at, prefix->bytes, static_cast<size_t>(prefix->length)) == 0) {
       at += prefix->length;
     }
     while (at < end && (bytes[at] == ' ' || bytes[at] == '\t')) at++;
