@@ -485,6 +485,18 @@ TEST(CommonMarkRoundTrip, LooseListBeforeParagraphText) {
   }
 }
 
+// With smart punctuation, a label-like link whose label raw HTML ends,
+// and whose text holds the quote that ends a title in quotes early: the
+// closing curly quote is written as the straight quote it came from.
+TEST(CommonMarkRoundTrip, LabelLikeLinkWithSmartQuote) {
+  const int smart = options | ORVEL_OPT_SMART_PUNCT;
+  const std::string markdown = "[<a b='`(``]:~ \"`'><a b=\" <x y=\"\n\">](u)";
+  for (int width : {0, 30}) {
+    std::string written = to_commonmark(markdown, width, smart);
+    EXPECT_EQ(to_html(written, width, smart), to_html(markdown, width, smart)) << written;
+  }
+}
+
 // Ill-formed UTF-8 in the tree is written as U+FFFD and the text after it
 // survives, so the round trip gives the HTML of the document with its
 // ill-formed sequences replaced: an ill-formed byte reads as the character

@@ -680,8 +680,10 @@ bool written_as_definition(orvel_renderer *renderer, commonmark_state *state, or
 // end: a ")" in text may close one in parentheses, which a "(" before a
 // later ")" may also stop early, and a quote in raw HTML may close one in
 // quotes, where a quote in text would have closed it before. Each of the
-// three is then tried the other way, and where no way helps, the link's
-// first code span gets a fence longer than a label may be.
+// three is then tried the other way; with smart punctuation, closing
+// curly quotes may also be written as the straight quotes they come from.
+// Where no way helps, the link's first code span gets a fence longer than
+// a label may be.
 void choose_label_guard(orvel_renderer *renderer, commonmark_state *state, orvel_node *block) {
   for (int way = 0; way < 8; way++) {
     renderer->escape_close_parens = (way & 1) != 0;
@@ -690,8 +692,15 @@ void choose_label_guard(orvel_renderer *renderer, commonmark_state *state, orvel
     if (!written_as_definition(renderer, state, block)) return;
   }
   renderer->escape_close_parens = false;
-  renderer->escape_title_ends = true;
   renderer->escape_open_parens = false;
+  if (renderer->option_bits & ORVEL_OPT_SMART_PUNCT) {
+    // A quote in text may then only come from a curly one.
+    renderer->escape_title_ends = false;
+    renderer->straight_closing_quotes = true;
+    if (!written_as_definition(renderer, state, block)) return;
+    renderer->straight_closing_quotes = false;
+  }
+  renderer->escape_title_ends = true;
   const orvel_node *link = first_inline(block);
   for (const orvel_node *node = link->first_child; node; node = next_in_subtree(node, link)) {
     if (node->type == ORVEL_NODE_CODE) {
@@ -705,6 +714,7 @@ void end_label_guard(orvel_renderer *renderer, commonmark_state *state) {
   renderer->escape_title_ends = false;
   renderer->escape_close_parens = false;
   renderer->escape_open_parens = false;
+  renderer->straight_closing_quotes = false;
   state->long_fence_span = nullptr;
 }
 

@@ -100,7 +100,23 @@ bool commonmark_may_start_line(unsigned char byte) {
   }
 }
 
+// Whether c is a closing curly quote that smart punctuation makes of the
+// straight one written in its place: after something other than
+// whitespace and before whitespace, a straight quote only closes, and the
+// writer escapes every other straight quote, so none opens before it.
+static bool writes_straight(const orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
+  if (!renderer->straight_closing_quotes || mode != ESCAPE_BODY || (c != 0x201D && c != 0x2019)) return false;
+  const orvel_strbuf *output = renderer->output;
+  if (output->length == 0 || renderer->at_line_start) return false;
+  unsigned char before = output->bytes[output->length - 1];
+  return before != ' ' && before != '\t' && before != '\n' && (next == ' ' || next == '\t');
+}
+
 void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
+  if (writes_straight(renderer, mode, c, next)) {
+    write_code_point(renderer, c == 0x201D ? '"' : '\'');
+    return;
+  }
   if ((c > 127 && c != 0xFEFF) || !needs_escape(renderer, mode, c, next)) {
     write_code_point(renderer, c);
     return;

@@ -274,6 +274,7 @@ void setup_text_stream(text_stream *stream, orvel_mem_allocator *allocator, int 
   renderer->escape_title_ends = false;
   renderer->escape_close_parens = false;
   renderer->escape_open_parens = false;
+  renderer->straight_closing_quotes = false;
   renderer->writer_state = writer_state;
   renderer->write_escaped_char = calls.escape_char;
   renderer->render_node = calls.render_node;

@@ -79,6 +79,10 @@ struct orvel_renderer {
   // it (see choose_label_guard).
   bool escape_close_parens;
   bool escape_open_parens;
+  // With smart punctuation: a closing curly quote is written as the
+  // straight quote that the parser turns back into it, which may close
+  // such a title early.
+  bool straight_closing_quotes;
   // Free for the writer's own use; NULL at the start.
   void *writer_state;
   escape_char_fn write_escaped_char;
