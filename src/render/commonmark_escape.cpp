@@ -113,11 +113,8 @@ static bool writes_straight(const orvel_renderer *renderer, orvel_escape_mode mo
 }
 
 void commonmark_escape_char(orvel_renderer *renderer, orvel_escape_mode mode, int32_t c, unsigned char next) {
-  if (writes_straight(renderer, mode, c, next)) {
-    write_code_point(renderer, c == 0x201D ? '"' : '\'');
-    return;
-  }
   if ((c > 127 && c != 0xFEFF) || !needs_escape(renderer, mode, c, next)) {
+    if (c > 127 && writes_straight(renderer, mode, c, next)) c = c == 0x201D ? '"' : '\'';
     write_code_point(renderer, c);
     return;
   }
