@@ -67,6 +67,8 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
   const std::string cases[] = {
       "[a](javascript&amp;#58;alert(1))",
       "[a](/u \"&amp;#58;\")",
+      // An empty destination before a title (found by fuzzing).
+      "[x](<> \"t\") ![i](<> '')",
       every_backtick_run + " <img src=x onerror=alert(1)>",
       "aaaa <script>x</script> bbbb <div> cc",
       "Use the flag -x - it helps a lot.",

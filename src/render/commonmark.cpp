@@ -986,8 +986,15 @@ void render_link_tail(orvel_renderer *renderer, commonmark_state *state, orvel_n
   // A space before the destination: what follows it is no title, so no
   // definition can end there.
   write_raw_text(renderer, node == state->label_like_link ? "]( " : "](");
-  write_text(renderer, text_or_empty(node->as.link.url), false, ESCAPE_URL);
+  const unsigned char *url = text_or_empty(node->as.link.url);
   const unsigned char *title = node->as.link.title;
+  // Before a title, an empty destination is written "<>": the title would
+  // be read as the destination.
+  if (*url == 0 && title) {
+    write_raw_text(renderer, "<>");
+  } else {
+    write_text(renderer, url, false, ESCAPE_URL);
+  }
   if (title) {
     write_raw_text(renderer, " \"");
     write_text(renderer, title, false, ESCAPE_TITLE);
