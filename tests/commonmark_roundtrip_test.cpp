@@ -164,6 +164,12 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // steps, where no search did within the reserve.
       "_______________&uml;_____________________\xef\xbf\xbd_____*****************\xef\xbf\xbd"
       "*****************_____***_\x04*P*_*_*;*_\n_._*`*\xef\xbf\xbd*<*_________*<*_____________",
+      // Crowded emphasis (62 events, found by fuzzing) that the source's
+      // longest look settles in 2.55 million steps, which the reserve did
+      // not reach when the first order's second look came before it.
+      "*\x10""*2***s**\xef\xbf\xbd*******\xef\xbf\xbd********W\"**\xef\xbf\xbd+***a*)*****W\"******"
+      "\xef\xbf\xbd*+****\xef\xbf\xbd*)*\xef\xbf\xbd*_**+\xef\xbf\xbd*\xef\xbf\xbd*\xef\xbf\xbd*"
+      "\xef\xbf\xbd*_-_*_**_\xef\xbf\xbd*****\xef\xbf\xbd*\xef\xbf\xbd*\xef\xbf\xbd***",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.
