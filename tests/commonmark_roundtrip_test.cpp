@@ -211,6 +211,8 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // An email autolink that begins a line like a processing instruction
       // or a declaration would start an HTML block there.
       "a\n    <?a@b.c> x\n\t<!x@b.c>",
+      // The same beginning a paragraph, after definitions.
+      "[a]: u\n    <?a@b.c> x\n\n[b]: v\n    <!x@b.c>",
       "> - a\n>   \t<?p@b.c>",
       // A paragraph that starts with a link whose code holds "]:" must not
       // read as a link reference definition when its line ends early.

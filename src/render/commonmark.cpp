@@ -554,6 +554,14 @@ const char unused_definition[] = "[//]: #";
 // the line.
 bool starts_with_block_html(const orvel_node *paragraph) {
   const orvel_node *first = paragraph->first_child;
+  // An email autolink may begin like a processing instruction or a
+  // declaration ("<?a@b.c>", "<!x@b.c>").
+  if (first && first->type == ORVEL_NODE_LINK && first->as.link.url &&
+      strncmp(reinterpret_cast<const char *>(first->as.link.url), mailto_prefix, mailto_length) == 0 &&
+      first->first_child && first->first_child->type == ORVEL_NODE_TEXT && first->first_child->literal &&
+      (first->first_child->literal[0] == '?' || first->first_child->literal[0] == '!')) {
+    return true;
+  }
   if (!first || first->type != ORVEL_NODE_HTML_INLINE || !first->literal) return false;
   if (classify_html_block_start(first->literal) != 0) return true;
   bool one_line = memchr(first->literal, '\n', static_cast<size_t>(first->literal_length)) == nullptr;
