@@ -1329,8 +1329,7 @@ void choose_unchecked(emphasis_plan *plan, const scope_record &scope) {
 void reset(emphasis_plan *plan) {
   plan->delimited.count = 0;
   plan->texts.count = 0;
-  plan->delimited_cursor = 0;
-  plan->text_cursor = 0;
+  rewind_emphasis_plan(plan);
   plan->text_slots.count = 0;
   plan->atoms.count = 0;
   plan->items.count = 0;

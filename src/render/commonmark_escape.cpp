@@ -15,8 +15,10 @@ static bool last_output_byte_is_digit(const orvel_renderer *renderer) {
   return output->length > 0 && ascii_is_digit(static_cast<char>(output->bytes[output->length - 1]));
 }
 
-// Such characters are written as references: a backslash before one that
-// ends a line still lets it end a title.
+// Quotes and parentheses that could end or stop a definition's title,
+// where the writer asks (see choose_label_guard; unmatched, a ")" ends a
+// destination). They are written as references: a backslash before one
+// that ends a line still lets it end a title.
 static bool ends_title(const orvel_renderer *renderer, int32_t c) {
   return (renderer->escape_title_ends && (c == '"' || c == '\'')) || (renderer->escape_close_parens && c == ')') ||
          (renderer->escape_open_parens && c == '(');
@@ -29,21 +31,10 @@ static bool body_needs_escape(const orvel_renderer *renderer, int32_t c, unsigne
   switch (c) {
     case '!': case '#': case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '~':
       return true;
-    case '"': case '\'':
-      // A quote could end a definition's title (a reference, as with a
-      // backslash before it at the end of a line it still may).
-      if (renderer->escape_title_ends) return true;
-      break;
-    case ')':
-      // Only where the writer asks: unmatched, a ")" ends a destination.
-      if (renderer->escape_close_parens) return true;
-      break;
-    case '(':
-      if (renderer->escape_open_parens) return true;
-      break;
     default:
       break;
   }
+  if (ends_title(renderer, c)) return true;
   // Extension syntax, where the parser reads it back as such.
   if (c == '|' && (renderer->in_table || (renderer->option_bits & ORVEL_OPT_TABLES))) return true;
   if (c == '~' && (renderer->option_bits & ORVEL_OPT_STRIKETHROUGH)) return true;
