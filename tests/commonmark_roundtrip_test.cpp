@@ -170,6 +170,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "*\x10""*2***s**\xef\xbf\xbd*******\xef\xbf\xbd********W\"**\xef\xbf\xbd+***a*)*****W\"******"
       "\xef\xbf\xbd*+****\xef\xbf\xbd*)*\xef\xbf\xbd*_**+\xef\xbf\xbd*\xef\xbf\xbd*\xef\xbf\xbd*"
       "\xef\xbf\xbd*_-_*_**_\xef\xbf\xbd*****\xef\xbf\xbd*\xef\xbf\xbd*\xef\xbf\xbd***",
+      // A text of one "*" bridging the closing run of a node and the opening
+      // run of two more: writing the tab before that run as a reference is
+      // the only way, and the search took the state it led to for one that
+      // it had found dead with the tab as it is.
+      "_*{&#9;****__* a*_",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.

@@ -1068,6 +1068,12 @@ uint64_t state_before(emphasis_plan *plan, int32_t b) {
     const event &last = plan->events.items[previous.first_event + previous.event_count - 1];
     uint8_t edge = previous.after >= 0 ? plan->atoms.items[previous.after].left_edge : 0;
     h = mix(h ^ (static_cast<uint64_t>(edge) << 8 | static_cast<unsigned char>(plan->delimited.items[last.delimited].byte)));
+    // A bridged text joins that boundary's last run to the runs of b, which
+    // replays it: where it is that boundary's only run, it sees the inline
+    // before the boundary as written.
+    if (edge == EDGE_BRIDGED && previous.before >= 0 && last_run(plan, previous) == previous.first_event) {
+      h = mix(h ^ (uint64_t{1} << 16 | right_class(plan->atoms.items[previous.before])));
+    }
   }
   return h | 1;  // 0 marks an empty slot
 }
