@@ -175,6 +175,13 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // the only way, and the search took the state it led to for one that
       // it had found dead with the tab as it is.
       "_*{&#9;****__* a*_",
+      // Literal stars between runs that close and runs that open, all of
+      // one run in the source: the source's order tried them joined to the
+      // closing runs first, which kept the opening runs from its bytes, and
+      // spent the reserve before it came back (7.5 million steps for the
+      // 64 events of the paragraph found by fuzzing; 83 now).
+      "*\xef\xbf\xbd***************\xef\xbf\xbd*__*\xef\xbf\xbd* ***7*\xef\xbf\xbd* __****7*_*\xef\xbf\xbd\xef\xbf\xbd*__"
+      "********\xef\xbf\xbd*_********_<____*<*!*****.*****",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.

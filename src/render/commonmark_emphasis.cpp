@@ -598,9 +598,12 @@ uint8_t class_before_tail(const atom &a) {
 // Edge choices at a boundary, as previous * EDGE_KINDS + next: plain ends
 // first, then joined runs, then references, then bridged texts and runs
 // joined in part; only those that the characters allow. The search from
-// the source's bytes tries joined and bridged runs first: a run of "*" or
+// the source's bytes tries bridged and joined runs first: a run of "*" or
 // "_" left as text next to a delimiter run was, in the source, most
-// likely a part of it.
+// likely a part of it, and one between runs that close and runs that
+// open, of both (joined to the closing runs only, it keeps the opening
+// runs from the source's byte, and a wrong choice there may be found
+// only millions of steps later).
 int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options) {
   const atom *after = bd.after >= 0 ? &plan->atoms.items[bd.after] : nullptr;
   const atom *before = bd.before >= 0 ? &plan->atoms.items[bd.before] : nullptr;
@@ -631,7 +634,7 @@ int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *opt
   static const uint8_t order[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0}, {1, 1}, {2, 1}, {1, 2},
                                      {0, 3}, {2, 3}, {1, 3}, {4, 0}, {0, 4}, {4, 1}, {1, 4}, {4, 2}, {2, 4},
                                      {4, 4}, {4, 3}};
-  static const uint8_t source_order[][2] = {{2, 2}, {2, 3}, {2, 0}, {0, 2}, {0, 3}, {0, 0}, {0, 1},
+  static const uint8_t source_order[][2] = {{2, 3}, {2, 2}, {2, 0}, {0, 3}, {0, 2}, {0, 0}, {0, 1},
                                             {1, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 3}, {4, 0}, {0, 4},
                                             {4, 1}, {1, 4}, {4, 2}, {2, 4}, {4, 4}, {4, 3}};
   static_assert(std::size(order) == std::size(source_order));
