@@ -182,6 +182,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // 64 events of the paragraph found by fuzzing; 83 now).
       "*\xef\xbf\xbd***************\xef\xbf\xbd*__*\xef\xbf\xbd* ***7*\xef\xbf\xbd* __****7*_*\xef\xbf\xbd\xef\xbf\xbd*__"
       "********\xef\xbf\xbd*_********_<____*<*!*****.*****",
+      // The same where, in the source, such stars were part of the closing
+      // runs only, and the opening runs begin with the other byte: tried
+      // bridged first, it took the reserve (60 events).
+      "*8**_8_*8**__6**__\xef\xbf\xbd""9***_8_*x**__a8**_8_*x**__b_*****_a1_**b*_8*_*8*8*__*"
+      "\xef\xbf\xbd*_***_8_*_8*8*_*8*__*8*__*8*__*8*__",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.

@@ -509,7 +509,7 @@ void sort_by_scope(emphasis_plan *plan) {
 }
 
 const int32_t max_edge_options = EDGE_KINDS * EDGE_KINDS;
-int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options);
+int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options);
 
 // Builds the boundaries and events of one scope.
 void collect_boundaries(emphasis_plan *plan, const scope_record &scope) {
@@ -595,16 +595,30 @@ uint8_t class_before_tail(const atom &a) {
   return a.right_edge == EDGE_JOINED_REFERENCED || referenced_before_tail(a) ? CLASS_PUNCT : a.before_tail;
 }
 
-// Edge choices at a boundary, as previous * EDGE_KINDS + next: plain ends
+// The byte the parser read a node from, where it was parsed ("*" for a
+// node built otherwise).
+char source_byte(const orvel_node *node) { return (node->state_flags & NODE_FLAG_UNDERSCORE_RUNS) ? '_' : '*'; }
+
+// Whether the runs of boundary b begin with a node opening that the source
+// wrote with byte.
+bool opens_with_source_byte(const emphasis_plan *plan, int32_t b, char byte) {
+  if (b >= plan->boundaries.count) return false;
+  const event &first = plan->events.items[plan->boundaries.items[b].first_event];
+  return !first.close && source_byte(plan->delimited.items[first.delimited].node) == byte;
+}
+
+// Edge choices at boundary b, as previous * EDGE_KINDS + next: plain ends
 // first, then joined runs, then references, then bridged texts and runs
 // joined in part; only those that the characters allow. The search from
-// the source's bytes tries bridged and joined runs first: a run of "*" or
+// the source's bytes tries joined and bridged runs first: a run of "*" or
 // "_" left as text next to a delimiter run was, in the source, most
-// likely a part of it, and one between runs that close and runs that
-// open, of both (joined to the closing runs only, it keeps the opening
-// runs from the source's byte, and a wrong choice there may be found
-// only millions of steps later).
-int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *options) {
+// likely a part of it. A text that is only such a run, between runs that
+// close and runs that open, was one run with both where the opening runs
+// begin with its byte in the source (bridged), and with the closing runs
+// only otherwise; the other choice, taken first, may be found wrong only
+// millions of steps later.
+int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
+  const boundary &bd = plan->boundaries.items[b];
   const atom *after = bd.after >= 0 ? &plan->atoms.items[bd.after] : nullptr;
   const atom *before = bd.before >= 0 ? &plan->atoms.items[bd.before] : nullptr;
   bool closes = bd.event_count > bd.open_count;
@@ -634,11 +648,16 @@ int32_t edge_options(const emphasis_plan *plan, const boundary &bd, int32_t *opt
   static const uint8_t order[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0}, {1, 1}, {2, 1}, {1, 2},
                                      {0, 3}, {2, 3}, {1, 3}, {4, 0}, {0, 4}, {4, 1}, {1, 4}, {4, 2}, {2, 4},
                                      {4, 4}, {4, 3}};
-  static const uint8_t source_order[][2] = {{2, 3}, {2, 2}, {2, 0}, {0, 3}, {0, 2}, {0, 0}, {0, 1},
+  static const uint8_t source_order[][2] = {{2, 2}, {2, 3}, {2, 0}, {0, 2}, {0, 3}, {0, 0}, {0, 1},
                                             {1, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 3}, {4, 0}, {0, 4},
                                             {4, 1}, {1, 4}, {4, 2}, {2, 4}, {4, 4}, {4, 3}};
-  static_assert(std::size(order) == std::size(source_order));
-  const auto &pairs = plan->search_round == source_round ? source_order : order;
+  static const uint8_t source_bridged_order[][2] = {{2, 3}, {2, 2}, {2, 0}, {0, 3}, {0, 2}, {0, 0}, {0, 1},
+                                                    {1, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 3}, {4, 0}, {0, 4},
+                                                    {4, 1}, {1, 4}, {4, 2}, {2, 4}, {4, 4}, {4, 3}};
+  static_assert(std::size(order) == std::size(source_order) && std::size(order) == std::size(source_bridged_order));
+  bool source = plan->search_round == source_round;
+  bool bridge_first = source && next[EDGE_BRIDGED] && opens_with_source_byte(plan, b + 1, after->head_byte);
+  const auto &pairs = bridge_first ? source_bridged_order : source ? source_order : order;
   int32_t count = 0;
   for (const auto &pair : pairs) {
     if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * EDGE_KINDS + pair[1];
@@ -684,7 +703,7 @@ bool flips(int32_t mask, int32_t k, int32_t count, bool source_bytes) {
 void enter_boundary(emphasis_plan *plan, int32_t b) {
   const boundary &bd = plan->boundaries.items[b];
   int32_t options[max_edge_options];
-  int32_t count = edge_options(plan, bd, options);
+  int32_t count = edge_options(plan, b, options);
   uint8_t *edges = plan->path_edges.items + static_cast<size_t>(b) * max_edge_options;
   for (int32_t i = 0; i < count; i++) edges[i] = static_cast<uint8_t>(options[i]);
   plan->choices.items[b] = 0;
@@ -702,10 +721,7 @@ void enter_boundary(emphasis_plan *plan, int32_t b) {
 // bytes the parser read the node from, if it did.
 char preferred_byte(const emphasis_plan *plan, const boundary &bd, int32_t e, uint8_t before_class) {
   const event *events = plan->events.items;
-  if (plan->search_round == source_round) {
-    const orvel_node *node = plan->delimited.items[events[e].delimited].node;
-    return (node->state_flags & NODE_FLAG_UNDERSCORE_RUNS) ? '_' : '*';
-  }
+  if (plan->search_round == source_round) return source_byte(plan->delimited.items[events[e].delimited].node);
   if (e > bd.first_event) return other_byte(plan->delimited.items[events[e - 1].delimited].byte);
   const delimited_info &info = plan->delimited.items[events[e].delimited];
   if (info.parent >= 0) {
@@ -1321,7 +1337,7 @@ void choose_unchecked(emphasis_plan *plan, const scope_record &scope) {
   for (int32_t b = 0; b < plan->boundaries.count; b++) {
     const boundary &bd = plan->boundaries.items[b];
     int32_t options[max_edge_options];
-    int32_t count = edge_options(plan, bd, options);
+    int32_t count = edge_options(plan, b, options);
     bool opens = bd.open_count > 0;
     bool closes = bd.event_count > bd.open_count;
     bool next = opens && bd.after >= 0 && plan->atoms.items[bd.after].left == CLASS_SPACE;
