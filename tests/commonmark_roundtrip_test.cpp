@@ -69,6 +69,9 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       "[a](/u \"&amp;#58;\")",
       // An empty destination before a title (found by fuzzing).
       "[x](<> \"t\") ![i](<> '')",
+      // An autolink inside a link's text, with a space or angle brackets
+      // from references: written as a link, it ended the outer one.
+      "[a <http://x&#32;y> b](u) [<http://x&#62;y&#60;>](v)",
       every_backtick_run + " <img src=x onerror=alert(1)>",
       "aaaa <script>x</script> bbbb <div> cc",
       "Use the flag -x - it helps a lot.",

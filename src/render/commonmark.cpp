@@ -947,11 +947,13 @@ bool may_start_reference(const unsigned char *p) {
 // Appends "<" target ">" to written (email: an e-mail address) and returns
 // whether it reads back as that autolink. Character references are decoded
 // in a URI there, so an "&" that could start one is written as one, and so
-// are control characters, which an autolink cannot hold as they are.
-bool append_autolink(orvel_strbuf *written, const char *target, bool email) {
+// are control characters, which an autolink cannot hold as they are; with
+// all_bytes, spaces and angle brackets too.
+bool append_autolink(orvel_strbuf *written, const char *target, bool email, bool all_bytes) {
   orvel_strbuf_append_byte(written, '<');
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(target); *p; p++) {
-    bool as_reference = (*p == '&' && may_start_reference(p)) || *p < 0x20 || *p == 0x7F;
+    bool as_reference = (*p == '&' && may_start_reference(p)) || *p < 0x20 || *p == 0x7F ||
+                        (all_bytes && (*p == ' ' || *p == '<' || *p == '>'));
     if (email || !as_reference) {
       orvel_strbuf_append_byte(written, *p);
       continue;
@@ -968,18 +970,33 @@ bool append_autolink(orvel_strbuf *written, const char *target, bool email) {
   return matched == written->length - 1;
 }
 
+bool inside_link(const orvel_node *node) {
+  for (const orvel_node *p = node->parent; p; p = p->parent) {
+    if (p->type == ORVEL_NODE_LINK) return true;
+  }
+  return false;
+}
+
 // Builds the autolink form of link into written, or returns false when the
 // link must be written with brackets: the link has no title, its text is
 // its URL (or its URL without "mailto:"), and that form reads back as the
 // same autolink. The text may be split over several adjacent text nodes.
+// Inside a link's text, where no other link may stand, the autolink form is
+// the only one, and a URI's spaces and angle brackets are written as
+// references there.
 bool autolink_form(const orvel_node *link, orvel_strbuf *written) {
   const char *url = reinterpret_cast<const char *>(link->as.link.url);
   if (!url || link->as.link.title) return false;
   size_t length = strlen(url);
-  if (children_spell_text(link, link->as.link.url, length)) return append_autolink(written, url, false);
+  if (children_spell_text(link, link->as.link.url, length)) {
+    if (append_autolink(written, url, false, false)) return true;
+    if (!inside_link(link)) return false;
+    orvel_strbuf_shorten(written, 0);
+    return append_autolink(written, url, false, true);
+  }
   if (strncmp(url, mailto_prefix, mailto_length) != 0) return false;
   if (!children_spell_text(link, link->as.link.url + mailto_length, length - mailto_length)) return false;
-  return append_autolink(written, url + mailto_length, true);
+  return append_autolink(written, url + mailto_length, true, false);
 }
 
 // Whether link is the label-like link that its paragraph or heading begins
