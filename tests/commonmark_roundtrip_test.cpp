@@ -190,6 +190,11 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // bridged first, it took the reserve (60 events).
       "*8**_8_*8**__6**__\xef\xbf\xbd""9***_8_*x**__a8**_8_*x**__b_*****_a1_**b*_8*_*8*8*__*"
       "\xef\xbf\xbd*_***_8_*_8*8*_*8*__*8*__*8*__*8*__",
+      // Crowded emphasis (44 events, from a generator) that the first
+      // order's second look settles (4.3 million steps in all) where the
+      // source's longest look, taken first, used up the reserve.
+      "\\____*___****\xef\xbf\xbd ******************b\t*_ *#&#9;******\xef\xbf\xbd`` *____`_\\\xef\xbf\xbd_*"
+      "\\**\t**{*_***_**********************",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.

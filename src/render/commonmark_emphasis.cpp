@@ -1295,13 +1295,16 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // order's preferred bytes fit most trees, which it settles in a few steps.
 // Crowded emphasis may take it millions, where another order may take
 // hundreds: each gets a short look first, then the source's and the first
-// look further, the source's first each time. The source's bytes are
-// mostly right where their neighbours are not, so its first two looks
-// change edges first. (Of the crowded paragraphs kept from fuzzing, the
-// first order needed up to 34 million steps, the source's, changing edges
-// first, at most 472,635 (one of 86 events; the others at most 156); one
-// of 62 events needs 2.55 million of the source's longest look, which the
-// reserve did not reach after the first order's second. Without a source,
+// look further. The source's bytes are mostly right where their
+// neighbours are not, so its first two looks change edges first. (Of the
+// crowded paragraphs kept from fuzzing, the first order needed up to 34
+// million steps, the source's, changing edges first, at most 472,635 (one
+// of 86 events; the others at most 156); one of 62 events that needed
+// 2.55 million of the source's longest look settles in 49,217 since that
+// order chooses between bridged and joined literal runs by the source's
+// bytes. One of 90 events, generated, needs 1.18 million of the first
+// order and 4 million of the source's: the first order's second look
+// comes before the source's longest. Without a source,
 // where that order prefers "*", the searches together settled all but two
 // within 5.5 million. One of 244 events that the first order left, the
 // third settled in 29,000.) Each search draws on the document's reserve,
@@ -1316,7 +1319,7 @@ struct search_stage {
 const search_stage search_stages[] = {
     {0, 1024, false},         {source_round, 1024, true},       {1, 1024, false},
     {2, 1024, false},         {source_round, 32768, true},      {source_round, 32768, false},
-    {source_round, 1 << 20, false},   {0, 32768, false},        {0, 1 << 20, false},
+    {0, 32768, false},        {source_round, 1 << 20, false},   {0, 1 << 20, false},
 };
 const int64_t reserve_at_start = int64_t{8} << 20;
 const int64_t reserve_per_event = 64;
