@@ -78,6 +78,9 @@ struct commonmark_state {
   // The code span written with a fence longer than a label may be, so that
   // the label-like link cannot begin a definition (see choose_label_guard).
   const orvel_node *long_fence_span;
+  // Links being written in brackets, around the node being written: no
+  // other link may stand in their text.
+  int32_t open_links;
   // Containing block of the inline nodes of the current block, once found.
   orvel_node *inline_block;
   bool inline_block_known;
@@ -970,30 +973,18 @@ bool append_autolink(orvel_strbuf *written, const char *target, bool email, bool
   return matched == written->length - 1;
 }
 
-bool inside_link(const orvel_node *node) {
-  for (const orvel_node *p = node->parent; p; p = p->parent) {
-    if (p->type == ORVEL_NODE_LINK) return true;
-  }
-  return false;
-}
-
 // Builds the autolink form of link into written, or returns false when the
 // link must be written with brackets: the link has no title, its text is
 // its URL (or its URL without "mailto:"), and that form reads back as the
 // same autolink. The text may be split over several adjacent text nodes.
-// Inside a link's text, where no other link may stand, the autolink form is
-// the only one, and a URI's spaces and angle brackets are written as
-// references there.
-bool autolink_form(const orvel_node *link, orvel_strbuf *written) {
+// Inside a link's text (in_link), where no other link may stand, the
+// autolink form is the only one, and a URI's spaces and angle brackets are
+// written as references there.
+bool autolink_form(const orvel_node *link, orvel_strbuf *written, bool in_link) {
   const char *url = reinterpret_cast<const char *>(link->as.link.url);
   if (!url || link->as.link.title) return false;
   size_t length = strlen(url);
-  if (children_spell_text(link, link->as.link.url, length)) {
-    if (append_autolink(written, url, false, false)) return true;
-    if (!inside_link(link)) return false;
-    orvel_strbuf_shorten(written, 0);
-    return append_autolink(written, url, false, true);
-  }
+  if (children_spell_text(link, link->as.link.url, length)) return append_autolink(written, url, false, in_link);
   if (strncmp(url, mailto_prefix, mailto_length) != 0) return false;
   if (!children_spell_text(link, link->as.link.url + mailto_length, length - mailto_length)) return false;
   return append_autolink(written, url + mailto_length, true, false);
@@ -1581,7 +1572,7 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
       if (entering) {
         orvel_strbuf written;
         orvel_strbuf_setup(state->allocator, &written, 0);
-        bool autolink = autolink_form(node, &written);
+        bool autolink = autolink_form(node, &written, state->open_links > 0);
         // An email autolink may begin like a processing instruction or a
         // declaration ("<?a@b.c>", "<!x@b.c>"), which starts an HTML block
         // on a line of its own.
@@ -1593,11 +1584,13 @@ int commonmark_render_node(orvel_renderer *renderer, orvel_node *node, orvel_eve
           return 0;
         }
         write_raw_text(renderer, "[");
+        state->open_links++;
         if (may_read_as_definition(node)) {
           state->label_like_link = node;
           find_bare_brackets(node, &state->bare_open, &state->bare_escaped, &state->bare_close, &state->bare_paren);
         }
       } else {
+        state->open_links--;
         render_link_tail(renderer, state, node);
         state->label_like_link = nullptr;
         state->bare_open = state->bare_escaped = state->bare_close = state->bare_paren = nullptr;

@@ -651,15 +651,16 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
   static const uint8_t source_order[][2] = {{2, 2}, {2, 3}, {2, 0}, {0, 2}, {0, 3}, {0, 0}, {0, 1},
                                             {1, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 3}, {4, 0}, {0, 4},
                                             {4, 1}, {1, 4}, {4, 2}, {2, 4}, {4, 4}, {4, 3}};
-  static const uint8_t source_bridged_order[][2] = {{2, 3}, {2, 2}, {2, 0}, {0, 3}, {0, 2}, {0, 0}, {0, 1},
-                                                    {1, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 3}, {4, 0}, {0, 4},
-                                                    {4, 1}, {1, 4}, {4, 2}, {2, 4}, {4, 4}, {4, 3}};
-  static_assert(std::size(order) == std::size(source_order) && std::size(order) == std::size(source_bridged_order));
+  static_assert(std::size(order) == std::size(source_order));
   bool source = plan->search_round == source_round;
+  // Bridged first: the source's first five pairs as {2, 3}, {2, 2}, {2, 0},
+  // {0, 3}, {0, 2}.
+  static const int32_t bridged_first[] = {1, 0, 2, 4, 3};
   bool bridge_first = source && next[EDGE_BRIDGED] && opens_with_source_byte(plan, b + 1, after->head_byte);
-  const auto &pairs = bridge_first ? source_bridged_order : source ? source_order : order;
+  const auto &pairs = source ? source_order : order;
   int32_t count = 0;
-  for (const auto &pair : pairs) {
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(pairs)); i++) {
+    const uint8_t *pair = pairs[bridge_first && i < 5 ? bridged_first[i] : i];
     if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * EDGE_KINDS + pair[1];
   }
   // Runs joined in part, with any other choice on the other side.
@@ -1304,10 +1305,10 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // order chooses between bridged and joined literal runs by the source's
 // bytes. One of 90 events, generated, needs 1.18 million of the first
 // order and 4 million of the source's: the first order's second look
-// comes before the source's longest. Without a source,
-// where that order prefers "*", the searches together settled all but two
-// within 5.5 million. One of 244 events that the first order left, the
-// third settled in 29,000.) Each search draws on the document's reserve,
+// comes before the source's longest. Without a source, where that order
+// prefers "*", the searches together settled all but two within 5.5
+// million. One of 244 events that the first order left, the third settled
+// in 29,000.) Each search draws on the document's reserve,
 // which grows with the runs of each scope, and takes at most three
 // quarters of what is left, so that one paragraph leaves steps to the ones
 // after. However the reserve is shared, a document takes no more steps.
