@@ -195,6 +195,12 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // source's longest look, taken first, used up the reserve.
       "\\____*___****\xef\xbf\xbd ******************b\t*_ *#&#9;******\xef\xbf\xbd`` *____`_\\\xef\xbf\xbd_*"
       "\\**\t**{*_***_**********************",
+      // Crowded emphasis among literal runs (62 events, found by fuzzing)
+      // that every search order settles only in 3 to 10 million steps; the
+      // source's own choices for the literal runs beside each delimiter
+      // run, tried first, settle it in 51.
+      "___)\\____________a____[____0_\\_____________\xef\xbf\xbd_____\\______x_\\________y____\\______\xef"
+      "\xbf\xbd\\__________________\xef\xbf\xbd__________________\\________[________\\______",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.

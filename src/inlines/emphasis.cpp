@@ -213,6 +213,7 @@ void set_quote(orvel_node *node, const char *quote) {
 void cut_text_end(orvel_node *node, int32_t n) {
   node->literal_length -= n;
   node->literal[node->literal_length] = 0;
+  node->as.text_source = {node->literal_length, node->literal_length};
 }
 
 // Wraps everything between opener and closer in emphasis made from their
@@ -283,6 +284,10 @@ orvel_node *on_delimiter_run(inline_scan_state *state, int options) {
     return append_plain_text(state, start, last, bytes, length);
   }
   orvel_node *node = new_text_inline(state, start, last, bytes, length);
+  // Its bytes as the source wrote them, for the CommonMark writer to
+  // join the runs of emphasis beside it again (curly quotes and tildes
+  // are not such runs: the writer looks for "*" and "_" alone).
+  node->as.text_source = {length, length};
   flush_plain_text(state);
   link_last_child(state->block, node);
   stack_delimiter(state, node, c, run);

@@ -53,6 +53,27 @@ void release_spare_nodes(inline_scan_state *state) {
   finish_record_release(&records);
 }
 
+// What the texts first .. last tell of the source of their merged ends:
+// delimiter run bytes add up from the start while the texts are wholly
+// such bytes, and the text they stop in flags the character after them
+// (likewise from the end). Mostly the first text already stops them.
+static void merge_text_source(orvel_node *joined, const orvel_node *first, const orvel_node *last) {
+  for (const orvel_node *node = first; node != last->next; node = node->next) {
+    joined->as.text_source.run_head += node->as.text_source.run_head;
+    if (node->as.text_source.run_head < node->literal_length) {
+      joined->state_flags |= node->state_flags & NODE_FLAG_REFERENCE_FIRST;
+      break;
+    }
+  }
+  for (const orvel_node *node = last; node != first->previous; node = node->previous) {
+    joined->as.text_source.run_tail += node->as.text_source.run_tail;
+    if (node->as.text_source.run_tail < node->literal_length) {
+      joined->state_flags |= node->state_flags & NODE_FLAG_REFERENCE_LAST;
+      break;
+    }
+  }
+}
+
 // Replaces the text nodes first .. last (adjacent siblings, at least two)
 // by one node holding their texts; returns it.
 static orvel_node *merge_text_run(inline_scan_state *state, orvel_node *first, orvel_node *last) {
@@ -64,6 +85,7 @@ static orvel_node *merge_text_run(inline_scan_state *state, orvel_node *first, o
     state->work_steps++;
   }
   orvel_node *joined = new_inline_node(state, ORVEL_NODE_TEXT, merged->bytes, merged->length);
+  merge_text_source(joined, first, last);
   joined->start_line = first->start_line;
   joined->start_column = first->start_column;
   joined->end_line = first->end_line;
@@ -160,6 +182,13 @@ void flush_plain_text(inline_scan_state *state) {
   node->end_line = state->plain_start_line;
   node->start_column = state->plain_start_column;
   node->end_column = state->plain_end_column;
+  if (state->plain_reference_end != 0) {
+    // References are decoded into plain_text, never viewed.
+    if (state->plain_first_reference) node->state_flags |= NODE_FLAG_REFERENCE_FIRST;
+    if (state->plain_reference_end == gathered.length) node->state_flags |= NODE_FLAG_REFERENCE_LAST;
+    state->plain_first_reference = false;
+    state->plain_reference_end = 0;
+  }
   orvel_strbuf_reset(&state->plain_text);
   link_last_child(state->block, node);
 }

@@ -252,7 +252,9 @@ orvel_node *on_backslash(inline_scan_state *state) {
   }
   if (pos < state->text.length && skip_line_ending(state)) {
     begin_next_line(state);
-    return new_inline_node(state, ORVEL_NODE_LINEBREAK, nullptr, 0);
+    orvel_node *node = new_inline_node(state, ORVEL_NODE_LINEBREAK, nullptr, 0);
+    node->state_flags |= NODE_FLAG_BACKSLASH_BREAK;
+    return node;
   }
   return append_plain_text(state, a, a, text + a, 1);
 }
@@ -261,6 +263,7 @@ orvel_node *on_ampersand(inline_scan_state *state) {
   const unsigned char *text = state->text.bytes;
   int32_t a = state->cursor_pos;
   state->cursor_pos++;
+  bool first = !state->has_plain_text;
   begin_plain_text(state, a);
   orvel_strbuf *buffer = plain_text_buffer(state);
   int32_t used = decode_character_reference(buffer, text + state->cursor_pos, state->text.length - state->cursor_pos);
@@ -268,6 +271,8 @@ orvel_node *on_ampersand(inline_scan_state *state) {
     orvel_strbuf_append_byte(buffer, '&');
     return end_plain_text(state, a);
   }
+  state->plain_first_reference |= first;
+  state->plain_reference_end = buffer->length;
   state->cursor_pos += used;
   return end_plain_text(state, state->cursor_pos - 1);
 }

@@ -136,6 +136,10 @@ struct inline_scan_state {
   int32_t plain_start_line;
   int32_t plain_start_column;
   int32_t plain_end_column;
+  // Whether the gathered text begins with a character reference, and where
+  // the last one ends in plain_text (0 for none).
+  bool plain_first_reference;
+  int32_t plain_reference_end;
   // Iterations of the parser's inner loops and node moves; tests read it to
   // check that the work grows linearly with the input.
   int64_t work_steps;

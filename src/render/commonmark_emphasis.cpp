@@ -107,6 +107,15 @@ struct atom {
   bool before_boundary;  // runs stand after it
   bool head_is_whole;  // the leading run is the whole text
   int32_t text;  // the text node's slot, -1 for other inlines
+  // How the source wrote its ends, for a text the parser made (else
+  // unsourced): the bytes of the leading and trailing runs that were
+  // part of delimiter runs, and whether the character after (before) them
+  // was a reference. For a hard break, whether it was a backslash.
+  bool sourced;
+  bool reference_first;
+  bool reference_last;
+  int32_t source_head;
+  int32_t source_tail;
 };
 
 // A delimited node's opening or closing at a boundary.
@@ -275,6 +284,7 @@ int32_t add_atom(emphasis_plan *plan, uint8_t left, uint8_t right) {
   atom a{};
   a.left = left;
   a.right = right;
+  a.sourced = true;  // nothing to choose but plain ends
   a.text = -1;
   a.previous = -1;
   a.next = -1;
@@ -378,6 +388,11 @@ void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node
     }
   }
   find_delimiter_runs(a, bytes, length);
+  a->sourced = text->start_line > 0;
+  a->reference_first = text->state_flags & NODE_FLAG_REFERENCE_FIRST;
+  a->reference_last = text->state_flags & NODE_FLAG_REFERENCE_LAST;
+  a->source_head = std::min(text->as.text_source.run_head, a->head_count);
+  a->source_tail = std::min(text->as.text_source.run_tail, a->tail_count);
   // Such a space may also be the character inside a run at the other end.
   if (escaped_first && a->tail_after_first) a->before_tail = CLASS_PUNCT;
   if (escaped_last && a->head_before_last) a->after_head = CLASS_PUNCT;
@@ -429,6 +444,7 @@ void enter(emphasis_plan *plan, const orvel_node *node, const orvel_node *root) 
         // before, where the pairing needs that run to open as well.
         atom *a = &plan->atoms.items[index];
         a->left_free = true;
+        a->reference_first = node->state_flags & NODE_FLAG_BACKSLASH_BREAK;
         a->text = append(plan->allocator, &plan->text_slots, node);
       }
       break;
@@ -607,6 +623,28 @@ bool opens_with_source_byte(const emphasis_plan *plan, int32_t b, char byte) {
   return !first.close && source_byte(plan->delimited.items[first.delimited].node) == byte;
 }
 
+// The edge at the start of an inline after runs as its source wrote it,
+// or -1 where that is unknown or not an edge; bridges: the runs after it
+// open, where a text that was all delimiter bytes was one run with them.
+int32_t source_left_edge(const atom &a, bool bridges) {
+  if (!a.sourced) return -1;
+  int32_t joined = a.source_head;
+  if (joined == 0) return a.reference_first && a.left_free ? EDGE_REFERENCE : EDGE_PLAIN;
+  if (joined < a.head_count) return joined <= 3 ? EDGE_JOINED_PART + joined - 1 : -1;
+  if (a.head_is_whole) return bridges ? EDGE_BRIDGED : EDGE_JOINED;
+  return a.reference_first && a.after_head != CLASS_PUNCT ? EDGE_JOINED_REFERENCED : EDGE_JOINED;
+}
+
+// The same at the end of an inline before runs.
+int32_t source_right_edge(const atom &a) {
+  if (!a.sourced) return -1;
+  int32_t joined = a.source_tail;
+  if (joined == 0) return a.reference_last && a.right_free ? EDGE_REFERENCE : EDGE_PLAIN;
+  if (joined < a.tail_count) return joined <= 3 ? EDGE_JOINED_PART + joined - 1 : -1;
+  bool referenced = a.reference_last && !a.tail_is_whole && a.before_tail != CLASS_PUNCT;
+  return referenced ? EDGE_JOINED_REFERENCED : EDGE_JOINED;
+}
+
 // Edge choices at boundary b, as previous * EDGE_KINDS + next: plain ends
 // first, then joined runs, then references, then bridged texts and runs
 // joined in part; only those that the characters allow. The search from
@@ -659,14 +697,23 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
   bool bridge_first = source && next[EDGE_BRIDGED] && opens_with_source_byte(plan, b + 1, after->head_byte);
   const auto &pairs = source ? source_order : order;
   int32_t count = 0;
+  // For a parsed tree, the source's own choice first: with the source's
+  // bytes it writes runs that pair as they did.
+  int32_t own = -1;
+  if (source) {
+    int32_t p = before ? source_right_edge(*before) : EDGE_PLAIN;
+    int32_t n = after ? source_left_edge(*after, after->before_boundary && bd.open_count == 0) : EDGE_PLAIN;
+    if (p >= 0 && n >= 0 && previous[p] && next[n]) own = options[count++] = p * EDGE_KINDS + n;
+  }
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(pairs)); i++) {
     const uint8_t *pair = pairs[bridge_first && i < 5 ? bridged_first[i] : i];
-    if (previous[pair[0]] && next[pair[1]]) options[count++] = pair[0] * EDGE_KINDS + pair[1];
+    int32_t option = pair[0] * EDGE_KINDS + pair[1];
+    if (previous[pair[0]] && next[pair[1]] && option != own) options[count++] = option;
   }
   // Runs joined in part, with any other choice on the other side.
   for (int32_t p = 0; p < EDGE_KINDS; p++) {
     for (int32_t n = 0; n < EDGE_KINDS; n++) {
-      if ((p >= EDGE_JOINED_PART || n >= EDGE_JOINED_PART) && previous[p] && next[n]) {
+      if ((p >= EDGE_JOINED_PART || n >= EDGE_JOINED_PART) && previous[p] && next[n] && p * EDGE_KINDS + n != own) {
         options[count++] = p * EDGE_KINDS + n;
       }
     }
@@ -1296,8 +1343,15 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // order's preferred bytes fit most trees, which it settles in a few steps.
 // Crowded emphasis may take it millions, where another order may take
 // hundreds: each gets a short look first, then the source's and the first
-// look further. The source's bytes are mostly right where their
-// neighbours are not, so its first two looks change edges first. (Of the
+// look further. The source's order tries first, at each boundary, the
+// literal runs and references the parser recorded beside it, which with
+// the source's bytes pair as they did in the source: it settles a parsed
+// paragraph in about as many steps as it has boundaries (of the crowded
+// paragraphs kept from fuzzing, at most 6,969 steps; one of 62 events
+// that needed 10 million before, 51), so its first two looks change edges
+// first. Before it knew the source's choices (the figures that follow),
+// the source's bytes alone were mostly right where their neighbours were
+// not. (Of the
 // crowded paragraphs kept from fuzzing, the first order needed up to 34
 // million steps, the source's, changing edges first, at most 472,635 (one
 // of 86 events; the others at most 156); one of 62 events that needed

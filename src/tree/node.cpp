@@ -128,6 +128,7 @@ void node_adopt_literal(orvel_node *node, unsigned char *bytes, int32_t length) 
   }
   node->literal = bytes;
   node->literal_length = length;
+  forget_text_source(node);
 }
 
 }  // namespace orvel
@@ -196,6 +197,7 @@ int orvel_node_set_literal(orvel_node *node, const char *content) {
     node->literal = nullptr;
   }
   node->literal_length = replace_owned_string(node_allocator(node), &node->literal, content);
+  forget_text_source(node);
   return 1;
 }
 

@@ -36,6 +36,22 @@ enum : uint16_t {
   // "*"): how the source wrote it, which the CommonMark writer tries when
   // its own choices fail.
   NODE_FLAG_UNDERSCORE_RUNS = 256,
+  // A text the parser made whose character after its leading source run
+  // bytes (see text_source), or before its trailing ones, the source wrote
+  // as a character reference.
+  NODE_FLAG_REFERENCE_FIRST = 512,
+  NODE_FLAG_REFERENCE_LAST = 1024,
+  // A hard line break the source wrote as a backslash.
+  NODE_FLAG_BACKSLASH_BREAK = 2048,
+};
+
+// How the source wrote the ends of a text the parser made: how many of its
+// first and last bytes were "*" or "_" of a delimiter run left unmatched,
+// which stood next to the runs of the emphasis beside the text. With the
+// reference flags above, the CommonMark writer tries these choices first.
+struct orvel_text_source {
+  int32_t run_head;
+  int32_t run_tail;
 };
 
 struct orvel_code_block_data {
@@ -119,6 +135,7 @@ struct orvel_node {
     orvel::orvel_custom_data custom;
     orvel::orvel_table_data table;
     orvel::orvel_footnote_data footnote;
+    orvel::orvel_text_source text_source;  // texts
   } as;
 };
 
@@ -163,6 +180,12 @@ inline void clear_node_record(orvel_node *node, uint16_t type) {
   } else {
     memcpy(node, &zero_node_record, sizeof(orvel_node));
   }
+}
+
+// Drops what a text knows of its source, once its literal changes.
+inline void forget_text_source(orvel_node *node) {
+  node->state_flags &= static_cast<uint16_t>(~(NODE_FLAG_REFERENCE_FIRST | NODE_FLAG_REFERENCE_LAST));
+  if (node->type == ORVEL_NODE_TEXT) node->as.text_source = orvel_text_source{};
 }
 
 // Bytes after the record that every node made by node_new_embedded has room
