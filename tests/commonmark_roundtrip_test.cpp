@@ -201,6 +201,13 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // run, tried first, settle it in 51.
       "___)\\____________a____[____0_\\_____________\xef\xbf\xbd_____\\______x_\\________y____\\______\xef"
       "\xbf\xbd\\__________________\xef\xbf\xbd__________________\\________[________\\______",
+      // The same among long runs (44 events, from one found by fuzzing):
+      // the source joined four bytes of a literal run to a delimiter run
+      // and escaped the fifth. The other orders need 1.6 million steps or
+      // more, the source's 3 million before it could join more than three
+      // bytes of a run, 46 now.
+      "\\******\xef\xbf\xbd\n******x***** ***a* *****\xef\xbf\xbd** ****"
+      "\xef\xbf\xbd*a* ***\xef\xbf\xbd*a* *****\xef\xbf\xbd***yz**********%**(\n**_*<*_*",
       // Many nodes opening at one place among literal runs, past the byte
       // patterns tried in full: the first three search orders find
       // nothing, the bytes the parser read settle it.

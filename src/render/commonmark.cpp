@@ -1092,7 +1092,7 @@ void render_text(orvel_renderer *renderer, commonmark_state *state, const orvel_
     write_text(renderer, text, 0, false, ESCAPE_BODY);
     return;
   }
-  uint8_t references = planned_references(state->emphasis, node);
+  uint32_t references = planned_references(state->emphasis, node);
   int32_t joined_tail = 0;
   if (references & JOINED_LAST) {
     while (joined_tail < length && text[length - 1 - joined_tail] == text[length - 1]) joined_tail++;

@@ -68,16 +68,19 @@ struct delimited_info {
 // after it, may join both (bridged, on its left edge): one run then closes,
 // keeps its middle bytes as text, and opens. Part of a longer run may join
 // (one to three bytes, EDGE_JOINED_PART + count - 1), the rest escaped:
-// the run then stands next to punctuation. A whole run may also join with
-// the character inside it written as a reference, so that the run stands
-// next to punctuation on that side (EDGE_JOINED_REFERENCED).
+// the run then stands next to punctuation; for a parsed text, also as
+// many bytes as were part of a delimiter run in the source
+// (EDGE_JOINED_AS_SOURCE, where that is more than three). A whole run may
+// also join with the character inside it written as a reference, so that
+// the run stands next to punctuation on that side (EDGE_JOINED_REFERENCED).
 const uint8_t EDGE_PLAIN = 0;
 const uint8_t EDGE_REFERENCE = 1;
 const uint8_t EDGE_JOINED = 2;
 const uint8_t EDGE_BRIDGED = 3;
 const uint8_t EDGE_JOINED_REFERENCED = 4;
 const uint8_t EDGE_JOINED_PART = 5;
-const uint8_t EDGE_KINDS = 8;
+const uint8_t EDGE_JOINED_AS_SOURCE = 8;
+const uint8_t EDGE_KINDS = 9;
 
 // An inline between runs, as the runs see it.
 struct atom {
@@ -169,7 +172,7 @@ struct undo_record {
 
 struct text_result {
   const orvel_node *node;
-  uint8_t references;
+  uint32_t references;
 };
 
 // The candidates at a boundary: every byte pattern of its opening runs up
@@ -580,9 +583,12 @@ bool is_reference(uint8_t edge) { return edge == EDGE_REFERENCE; }
 bool is_joined_part(uint8_t edge) { return edge >= EDGE_JOINED_PART; }
 bool is_joined_whole(uint8_t edge) { return edge == EDGE_JOINED || edge == EDGE_JOINED_REFERENCED; }
 bool is_joined(uint8_t edge) { return is_joined_whole(edge) || is_joined_part(edge); }
-// How many bytes of a run of count join through edge.
-int32_t joined_count(uint8_t edge, int32_t count) {
-  return is_joined_part(edge) ? edge - EDGE_JOINED_PART + 1 : is_joined_whole(edge) ? count : 0;
+// How many bytes of the text's leading (head) or trailing run join
+// through edge.
+int32_t joined_count(const atom &a, uint8_t edge, bool head) {
+  if (edge == EDGE_JOINED_AS_SOURCE) return head ? a.source_head : a.source_tail;
+  if (is_joined_part(edge)) return edge - EDGE_JOINED_PART + 1;
+  return is_joined_whole(edge) ? (head ? a.head_count : a.tail_count) : 0;
 }
 // The classes of a text's first and last characters as written: a
 // reference for its own edge, for the other edge of a one-character text,
@@ -624,23 +630,25 @@ bool opens_with_source_byte(const emphasis_plan *plan, int32_t b, char byte) {
 }
 
 // The edge at the start of an inline after runs as its source wrote it,
-// or -1 where that is unknown or not an edge; bridges: the runs after it
-// open, where a text that was all delimiter bytes was one run with them.
-int32_t source_left_edge(const atom &a, bool bridges) {
+// or -1 where that is unknown or not an edge. byte: the source's byte of
+// the run before it (delimiter bytes of another were a run of their own);
+// bridges: the runs after it open, where a text that was all delimiter
+// bytes was one run with them.
+int32_t source_left_edge(const atom &a, char byte, bool bridges) {
   if (!a.sourced) return -1;
-  int32_t joined = a.source_head;
+  int32_t joined = a.head_byte == byte ? a.source_head : 0;
   if (joined == 0) return a.reference_first && a.left_free ? EDGE_REFERENCE : EDGE_PLAIN;
-  if (joined < a.head_count) return joined <= 3 ? EDGE_JOINED_PART + joined - 1 : -1;
+  if (joined < a.head_count) return joined <= 3 ? EDGE_JOINED_PART + joined - 1 : EDGE_JOINED_AS_SOURCE;
   if (a.head_is_whole) return bridges ? EDGE_BRIDGED : EDGE_JOINED;
   return a.reference_first && a.after_head != CLASS_PUNCT ? EDGE_JOINED_REFERENCED : EDGE_JOINED;
 }
 
 // The same at the end of an inline before runs.
-int32_t source_right_edge(const atom &a) {
+int32_t source_right_edge(const atom &a, char byte) {
   if (!a.sourced) return -1;
-  int32_t joined = a.source_tail;
+  int32_t joined = a.tail_byte == byte ? a.source_tail : 0;
   if (joined == 0) return a.reference_last && a.right_free ? EDGE_REFERENCE : EDGE_PLAIN;
-  if (joined < a.tail_count) return joined <= 3 ? EDGE_JOINED_PART + joined - 1 : -1;
+  if (joined < a.tail_count) return joined <= 3 ? EDGE_JOINED_PART + joined - 1 : EDGE_JOINED_AS_SOURCE;
   bool referenced = a.reference_last && !a.tail_is_whole && a.before_tail != CLASS_PUNCT;
   return referenced ? EDGE_JOINED_REFERENCED : EDGE_JOINED;
 }
@@ -683,6 +691,11 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
     next[EDGE_JOINED_PART + k - 1] = next[EDGE_JOINED] && k < after->head_count;
     previous[EDGE_JOINED_PART + k - 1] = previous[EDGE_JOINED] && !bridged && k < before->tail_count;
   }
+  bool source = plan->search_round == source_round;
+  next[EDGE_JOINED_AS_SOURCE] = source && next[EDGE_JOINED] && after->source_head > 3 &&
+                                after->source_head < std::min(after->head_count, max_joined_count);
+  previous[EDGE_JOINED_AS_SOURCE] = source && previous[EDGE_JOINED] && !bridged && before->source_tail > 3 &&
+                                    before->source_tail < std::min(before->tail_count, max_joined_count);
   static const uint8_t order[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0}, {1, 1}, {2, 1}, {1, 2},
                                      {0, 3}, {2, 3}, {1, 3}, {4, 0}, {0, 4}, {4, 1}, {1, 4}, {4, 2}, {2, 4},
                                      {4, 4}, {4, 3}};
@@ -690,7 +703,6 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
                                             {1, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 3}, {4, 0}, {0, 4},
                                             {4, 1}, {1, 4}, {4, 2}, {2, 4}, {4, 4}, {4, 3}};
   static_assert(std::size(order) == std::size(source_order));
-  bool source = plan->search_round == source_round;
   // Bridged first: the source's first five pairs as {2, 3}, {2, 2}, {2, 0},
   // {0, 3}, {0, 2}.
   static const int32_t bridged_first[] = {1, 0, 2, 4, 3};
@@ -701,8 +713,13 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
   // bytes it writes runs that pair as they did.
   int32_t own = -1;
   if (source) {
-    int32_t p = before ? source_right_edge(*before) : EDGE_PLAIN;
-    int32_t n = after ? source_left_edge(*after, after->before_boundary && bd.open_count == 0) : EDGE_PLAIN;
+    const event *events = plan->events.items + bd.first_event;
+    char first_byte = source_byte(plan->delimited.items[events[0].delimited].node);
+    char last_byte = source_byte(plan->delimited.items[events[bd.event_count - 1].delimited].node);
+    int32_t p = before ? source_right_edge(*before, first_byte) : EDGE_PLAIN;
+    bool bridges = after && after->before_boundary && bd.open_count == 0 &&
+                   opens_with_source_byte(plan, b + 1, after->head_byte);
+    int32_t n = after ? source_left_edge(*after, last_byte, bridges) : EDGE_PLAIN;
     if (p >= 0 && n >= 0 && previous[p] && next[n]) own = options[count++] = p * EDGE_KINDS + n;
   }
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(pairs)); i++) {
@@ -993,13 +1010,13 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
     before = class_before_tail(a);
     // A text that is only the run keeps an escaped byte between the parts
     // joined on either side.
-    if (a.tail_is_whole && is_joined(a.left_edge) && joined_count(a.left_edge, a.head_count) +
-                                                         joined_count(a.right_edge, a.tail_count) >= a.tail_count) {
+    if (a.tail_is_whole && is_joined(a.left_edge) &&
+        joined_count(a, a.left_edge, true) + joined_count(a, a.right_edge, false) >= a.tail_count) {
       return false;
     }
     if (is_joined_part(a.right_edge)) {
       // The rest of the run is escaped.
-      literal_before = joined_count(a.right_edge, a.tail_count);
+      literal_before = joined_count(a, a.right_edge, false);
       before = CLASS_PUNCT;
     } else if (a.left_edge == EDGE_BRIDGED) {
       const boundary &previous = plan->boundaries.items[b - 1];
@@ -1030,7 +1047,7 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
     literal_after = a.head_count;
     after = class_after_head(a);
     if (is_joined_part(a.left_edge)) {
-      literal_after = joined_count(a.left_edge, a.head_count);
+      literal_after = joined_count(a, a.left_edge, true);
       after = CLASS_PUNCT;
     } else if (a.head_is_whole && !a.before_boundary) {
       // A text that is only the run stands before other runs (checked
@@ -1347,7 +1364,7 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // literal runs and references the parser recorded beside it, which with
 // the source's bytes pair as they did in the source: it settles a parsed
 // paragraph in about as many steps as it has boundaries (of the crowded
-// paragraphs kept from fuzzing, at most 6,969 steps; one of 62 events
+// paragraphs kept from fuzzing, at most 136 steps more; one of 62 events
 // that needed 10 million before, 51), so its first two looks change edges
 // first. Before it knew the source's choices (the figures that follow),
 // the source's bytes alone were mostly right where their neighbours were
@@ -1521,11 +1538,11 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
   for (int32_t i = 0; i < plan->atoms.count; i++) {
     const atom &a = plan->atoms.items[i];
     if (a.text < 0 || (a.left_edge == EDGE_PLAIN && a.right_edge == EDGE_PLAIN)) continue;
-    uint8_t references = 0;
+    uint32_t references = 0;
     if (is_joined(a.left_edge) || a.left_edge == EDGE_BRIDGED) references |= JOINED_FIRST;
     if (is_joined(a.right_edge)) references |= JOINED_LAST;
-    if (is_joined_part(a.left_edge)) references |= static_cast<uint8_t>(joined_count(a.left_edge, 0) << 4);
-    if (is_joined_part(a.right_edge)) references |= static_cast<uint8_t>(joined_count(a.right_edge, 0) << 6);
+    if (is_joined_part(a.left_edge)) references |= static_cast<uint32_t>(joined_count(a, a.left_edge, true)) << 4;
+    if (is_joined_part(a.right_edge)) references |= static_cast<uint32_t>(joined_count(a, a.right_edge, false)) << 18;
     if (is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ||
         a.left_edge == EDGE_JOINED_REFERENCED) {
       references |= REFERENCE_FIRST;
@@ -1553,7 +1570,7 @@ bool planned_break_as_spaces(emphasis_plan *plan, const orvel_node *node) {
   return hard_break_as_spaces(node) && !(follows_closing_run(node) && (planned_references(plan, node) & REFERENCE_FIRST));
 }
 
-uint8_t planned_references(emphasis_plan *plan, const orvel_node *text) {
+uint32_t planned_references(emphasis_plan *plan, const orvel_node *text) {
   if (plan->text_cursor < plan->texts.count && plan->texts.items[plan->text_cursor].node == text) {
     return plan->texts.items[plan->text_cursor++].references;
   }

@@ -57,12 +57,13 @@ inline constexpr uint8_t REFERENCE_FIRST = 1;
 inline constexpr uint8_t REFERENCE_LAST = 2;
 inline constexpr uint8_t JOINED_FIRST = 4;
 inline constexpr uint8_t JOINED_LAST = 8;
-uint8_t planned_references(emphasis_plan *plan, const orvel_node *text);
+uint32_t planned_references(emphasis_plan *plan, const orvel_node *text);
 
 // With JOINED_FIRST or JOINED_LAST, how many bytes of the run join (the
-// rest is escaped); 0 for the whole run.
-inline int32_t joined_first_count(uint8_t references) { return (references >> 4) & 3; }
-inline int32_t joined_last_count(uint8_t references) { return (references >> 6) & 3; }
+// rest is escaped); 0 for the whole run. At most max_joined_count - 1.
+inline constexpr int32_t max_joined_count = 1 << 14;
+inline int32_t joined_first_count(uint32_t references) { return (references >> 4) & (max_joined_count - 1); }
+inline int32_t joined_last_count(uint32_t references) { return (references >> 18) & (max_joined_count - 1); }
 
 // Whether a hard line break (or a soft one written as hard) is written as
 // two spaces before the line end instead of a backslash: right after a
