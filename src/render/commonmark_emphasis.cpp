@@ -110,15 +110,6 @@ struct atom {
   bool before_boundary;  // runs stand after it
   bool head_is_whole;  // the leading run is the whole text
   int32_t text;  // the text node's slot, -1 for other inlines
-  // How the source wrote its ends, for a text the parser made (else
-  // unsourced): the bytes of the leading and trailing runs that were
-  // part of delimiter runs, and whether the character after (before) them
-  // was a reference. For a hard break, whether it was a backslash.
-  bool sourced;
-  bool reference_first;
-  bool reference_last;
-  int32_t source_head;
-  int32_t source_tail;
 };
 
 // A delimited node's opening or closing at a boundary.
@@ -287,7 +278,6 @@ int32_t add_atom(emphasis_plan *plan, uint8_t left, uint8_t right) {
   atom a{};
   a.left = left;
   a.right = right;
-  a.sourced = true;  // nothing to choose but plain ends
   a.text = -1;
   a.previous = -1;
   a.next = -1;
@@ -391,11 +381,6 @@ void add_text_atom(emphasis_plan *plan, const orvel_node *text, const orvel_node
     }
   }
   find_delimiter_runs(a, bytes, length);
-  a->sourced = text->start_line > 0;
-  a->reference_first = text->state_flags & NODE_FLAG_REFERENCE_FIRST;
-  a->reference_last = text->state_flags & NODE_FLAG_REFERENCE_LAST;
-  a->source_head = std::min(text->as.text_source.run_head, a->head_count);
-  a->source_tail = std::min(text->as.text_source.run_tail, a->tail_count);
   // Such a space may also be the character inside a run at the other end.
   if (escaped_first && a->tail_after_first) a->before_tail = CLASS_PUNCT;
   if (escaped_last && a->head_before_last) a->after_head = CLASS_PUNCT;
@@ -447,7 +432,6 @@ void enter(emphasis_plan *plan, const orvel_node *node, const orvel_node *root) 
         // before, where the pairing needs that run to open as well.
         atom *a = &plan->atoms.items[index];
         a->left_free = true;
-        a->reference_first = node->state_flags & NODE_FLAG_BACKSLASH_BREAK;
         a->text = append(plan->allocator, &plan->text_slots, node);
       }
       break;
@@ -583,10 +567,39 @@ bool is_reference(uint8_t edge) { return edge == EDGE_REFERENCE; }
 bool is_joined_part(uint8_t edge) { return edge >= EDGE_JOINED_PART; }
 bool is_joined_whole(uint8_t edge) { return edge == EDGE_JOINED || edge == EDGE_JOINED_REFERENCED; }
 bool is_joined(uint8_t edge) { return is_joined_whole(edge) || is_joined_part(edge); }
+// How the source wrote an inline's ends: for a text the parser made, how
+// many bytes of its leading and trailing runs were part of delimiter runs
+// and whether the character after (before) those was a reference; for a
+// hard break, whether it was a backslash. Unknown for a text built
+// otherwise; other inlines have plain ends only.
+struct source_ends {
+  bool known;
+  bool reference_first;
+  bool reference_last;
+  int32_t head;
+  int32_t tail;
+};
+
+source_ends source_of(const emphasis_plan *plan, const atom &a) {
+  source_ends ends{true, false, false, 0, 0};
+  if (a.text < 0) return ends;
+  const orvel_node *node = plan->text_slots.items[a.text];
+  if (node->type != ORVEL_NODE_TEXT) {
+    ends.reference_first = node->state_flags & NODE_FLAG_BACKSLASH_BREAK;
+    return ends;
+  }
+  ends.known = node->start_line > 0;
+  ends.reference_first = node->state_flags & NODE_FLAG_REFERENCE_FIRST;
+  ends.reference_last = node->state_flags & NODE_FLAG_REFERENCE_LAST;
+  ends.head = std::min(node->as.text_source.run_head, a.head_count);
+  ends.tail = std::min(node->as.text_source.run_tail, a.tail_count);
+  return ends;
+}
+
 // How many bytes of the text's leading (head) or trailing run join
 // through edge.
-int32_t joined_count(const atom &a, uint8_t edge, bool head) {
-  if (edge == EDGE_JOINED_AS_SOURCE) return head ? a.source_head : a.source_tail;
+int32_t joined_count(const emphasis_plan *plan, const atom &a, uint8_t edge, bool head) {
+  if (edge == EDGE_JOINED_AS_SOURCE) return head ? source_of(plan, a).head : source_of(plan, a).tail;
   if (is_joined_part(edge)) return edge - EDGE_JOINED_PART + 1;
   return is_joined_whole(edge) ? (head ? a.head_count : a.tail_count) : 0;
 }
@@ -634,22 +647,22 @@ bool opens_with_source_byte(const emphasis_plan *plan, int32_t b, char byte) {
 // the run before it (delimiter bytes of another were a run of their own);
 // bridges: the runs after it open, where a text that was all delimiter
 // bytes was one run with them.
-int32_t source_left_edge(const atom &a, char byte, bool bridges) {
-  if (!a.sourced) return -1;
-  int32_t joined = a.head_byte == byte ? a.source_head : 0;
-  if (joined == 0) return a.reference_first && a.left_free ? EDGE_REFERENCE : EDGE_PLAIN;
+int32_t source_left_edge(const atom &a, const source_ends &source, char byte, bool bridges) {
+  if (!source.known) return -1;
+  int32_t joined = a.head_byte == byte ? source.head : 0;
+  if (joined == 0) return source.reference_first && a.left_free ? EDGE_REFERENCE : EDGE_PLAIN;
   if (joined < a.head_count) return joined <= 3 ? EDGE_JOINED_PART + joined - 1 : EDGE_JOINED_AS_SOURCE;
   if (a.head_is_whole) return bridges ? EDGE_BRIDGED : EDGE_JOINED;
-  return a.reference_first && a.after_head != CLASS_PUNCT ? EDGE_JOINED_REFERENCED : EDGE_JOINED;
+  return source.reference_first && a.after_head != CLASS_PUNCT ? EDGE_JOINED_REFERENCED : EDGE_JOINED;
 }
 
 // The same at the end of an inline before runs.
-int32_t source_right_edge(const atom &a, char byte) {
-  if (!a.sourced) return -1;
-  int32_t joined = a.tail_byte == byte ? a.source_tail : 0;
-  if (joined == 0) return a.reference_last && a.right_free ? EDGE_REFERENCE : EDGE_PLAIN;
+int32_t source_right_edge(const atom &a, const source_ends &source, char byte) {
+  if (!source.known) return -1;
+  int32_t joined = a.tail_byte == byte ? source.tail : 0;
+  if (joined == 0) return source.reference_last && a.right_free ? EDGE_REFERENCE : EDGE_PLAIN;
   if (joined < a.tail_count) return joined <= 3 ? EDGE_JOINED_PART + joined - 1 : EDGE_JOINED_AS_SOURCE;
-  bool referenced = a.reference_last && !a.tail_is_whole && a.before_tail != CLASS_PUNCT;
+  bool referenced = source.reference_last && !a.tail_is_whole && a.before_tail != CLASS_PUNCT;
   return referenced ? EDGE_JOINED_REFERENCED : EDGE_JOINED;
 }
 
@@ -692,10 +705,19 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
     previous[EDGE_JOINED_PART + k - 1] = previous[EDGE_JOINED] && !bridged && k < before->tail_count;
   }
   bool source = plan->search_round == source_round;
-  next[EDGE_JOINED_AS_SOURCE] = source && next[EDGE_JOINED] && after->source_head > 3 &&
-                                after->source_head < std::min(after->head_count, max_joined_count);
-  previous[EDGE_JOINED_AS_SOURCE] = source && previous[EDGE_JOINED] && !bridged && before->source_tail > 3 &&
-                                    before->source_tail < std::min(before->tail_count, max_joined_count);
+  source_ends before_source{};
+  source_ends after_source{};
+  if (source && before) {
+    before_source = source_of(plan, *before);
+    int32_t tail = before_source.tail;
+    previous[EDGE_JOINED_AS_SOURCE] =
+        previous[EDGE_JOINED] && !bridged && tail > 3 && tail < before->tail_count && tail < max_joined_count;
+  }
+  if (source && after) {
+    after_source = source_of(plan, *after);
+    int32_t head = after_source.head;
+    next[EDGE_JOINED_AS_SOURCE] = next[EDGE_JOINED] && head > 3 && head < after->head_count && head < max_joined_count;
+  }
   static const uint8_t order[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0}, {1, 1}, {2, 1}, {1, 2},
                                      {0, 3}, {2, 3}, {1, 3}, {4, 0}, {0, 4}, {4, 1}, {1, 4}, {4, 2}, {2, 4},
                                      {4, 4}, {4, 3}};
@@ -716,10 +738,10 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
     const event *events = plan->events.items + bd.first_event;
     char first_byte = source_byte(plan->delimited.items[events[0].delimited].node);
     char last_byte = source_byte(plan->delimited.items[events[bd.event_count - 1].delimited].node);
-    int32_t p = before ? source_right_edge(*before, first_byte) : EDGE_PLAIN;
+    int32_t p = before ? source_right_edge(*before, before_source, first_byte) : EDGE_PLAIN;
     bool bridges = after && after->before_boundary && bd.open_count == 0 &&
                    opens_with_source_byte(plan, b + 1, after->head_byte);
-    int32_t n = after ? source_left_edge(*after, last_byte, bridges) : EDGE_PLAIN;
+    int32_t n = after ? source_left_edge(*after, after_source, last_byte, bridges) : EDGE_PLAIN;
     if (p >= 0 && n >= 0 && previous[p] && next[n]) own = options[count++] = p * EDGE_KINDS + n;
   }
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(pairs)); i++) {
@@ -729,10 +751,9 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
   }
   // Runs joined in part, with any other choice on the other side.
   for (int32_t p = 0; p < EDGE_KINDS; p++) {
-    for (int32_t n = 0; n < EDGE_KINDS; n++) {
-      if ((p >= EDGE_JOINED_PART || n >= EDGE_JOINED_PART) && previous[p] && next[n] && p * EDGE_KINDS + n != own) {
-        options[count++] = p * EDGE_KINDS + n;
-      }
+    if (!previous[p]) continue;
+    for (int32_t n = p >= EDGE_JOINED_PART ? 0 : EDGE_JOINED_PART; n < EDGE_KINDS; n++) {
+      if (next[n] && p * EDGE_KINDS + n != own) options[count++] = p * EDGE_KINDS + n;
     }
   }
   return count;
@@ -1011,12 +1032,12 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
     // A text that is only the run keeps an escaped byte between the parts
     // joined on either side.
     if (a.tail_is_whole && is_joined(a.left_edge) &&
-        joined_count(a, a.left_edge, true) + joined_count(a, a.right_edge, false) >= a.tail_count) {
+        joined_count(plan, a, a.left_edge, true) + joined_count(plan, a, a.right_edge, false) >= a.tail_count) {
       return false;
     }
     if (is_joined_part(a.right_edge)) {
       // The rest of the run is escaped.
-      literal_before = joined_count(a, a.right_edge, false);
+      literal_before = joined_count(plan, a, a.right_edge, false);
       before = CLASS_PUNCT;
     } else if (a.left_edge == EDGE_BRIDGED) {
       const boundary &previous = plan->boundaries.items[b - 1];
@@ -1047,7 +1068,7 @@ bool replay_boundary(emphasis_plan *plan, const scope_record &scope, int32_t b) 
     literal_after = a.head_count;
     after = class_after_head(a);
     if (is_joined_part(a.left_edge)) {
-      literal_after = joined_count(a, a.left_edge, true);
+      literal_after = joined_count(plan, a, a.left_edge, true);
       after = CLASS_PUNCT;
     } else if (a.head_is_whole && !a.before_boundary) {
       // A text that is only the run stands before other runs (checked
@@ -1541,8 +1562,10 @@ void plan_emphasis(emphasis_plan *plan, const orvel_node *root, const emphasis_c
     uint32_t references = 0;
     if (is_joined(a.left_edge) || a.left_edge == EDGE_BRIDGED) references |= JOINED_FIRST;
     if (is_joined(a.right_edge)) references |= JOINED_LAST;
-    if (is_joined_part(a.left_edge)) references |= static_cast<uint32_t>(joined_count(a, a.left_edge, true)) << 4;
-    if (is_joined_part(a.right_edge)) references |= static_cast<uint32_t>(joined_count(a, a.right_edge, false)) << 18;
+    if (is_joined_part(a.left_edge)) references |= static_cast<uint32_t>(joined_count(plan, a, a.left_edge, true)) << 4;
+    if (is_joined_part(a.right_edge)) {
+      references |= static_cast<uint32_t>(joined_count(plan, a, a.right_edge, false)) << 18;
+    }
     if (is_reference(a.left_edge) || (a.single && is_reference(a.right_edge)) ||
         a.left_edge == EDGE_JOINED_REFERENCED) {
       references |= REFERENCE_FIRST;
