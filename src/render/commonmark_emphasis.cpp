@@ -704,20 +704,16 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
     next[EDGE_JOINED_PART + k - 1] = next[EDGE_JOINED] && k < after->head_count;
     previous[EDGE_JOINED_PART + k - 1] = previous[EDGE_JOINED] && !bridged && k < before->tail_count;
   }
+  // Joined as in the source, in every order: the dead states that one
+  // search finds hold for the next only where both have the same choices.
   bool source = plan->search_round == source_round;
-  source_ends before_source{};
-  source_ends after_source{};
-  if (source && before) {
-    before_source = source_of(plan, *before);
-    int32_t tail = before_source.tail;
-    previous[EDGE_JOINED_AS_SOURCE] =
-        previous[EDGE_JOINED] && !bridged && tail > 3 && tail < before->tail_count && tail < max_joined_count;
-  }
-  if (source && after) {
-    after_source = source_of(plan, *after);
-    int32_t head = after_source.head;
-    next[EDGE_JOINED_AS_SOURCE] = next[EDGE_JOINED] && head > 3 && head < after->head_count && head < max_joined_count;
-  }
+  source_ends before_source = before && (source || previous[EDGE_JOINED]) ? source_of(plan, *before) : source_ends{};
+  source_ends after_source = after && (source || next[EDGE_JOINED]) ? source_of(plan, *after) : source_ends{};
+  int32_t tail = before_source.tail;
+  int32_t head = after_source.head;
+  previous[EDGE_JOINED_AS_SOURCE] =
+      previous[EDGE_JOINED] && !bridged && tail > 3 && tail < before->tail_count && tail < max_joined_count;
+  next[EDGE_JOINED_AS_SOURCE] = next[EDGE_JOINED] && head > 3 && head < after->head_count && head < max_joined_count;
   static const uint8_t order[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {0, 1}, {1, 0}, {1, 1}, {2, 1}, {1, 2},
                                      {0, 3}, {2, 3}, {1, 3}, {4, 0}, {0, 4}, {4, 1}, {1, 4}, {4, 2}, {2, 4},
                                      {4, 4}, {4, 3}};
