@@ -349,6 +349,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // would make the marker move: spaces after the marker keep the HTML
       // out of the empty item.
       "+\ta\n    +  +\n\t   \t<q>\n    + b",
+      // The first item of such a list starts blank itself (its HTML block
+      // begins the next line): the spaces after the outer marker place its
+      // marker so that the block's tab fits (found by fuzzing).
+      "-\n  + a\n\t-  +\n\t\t \t<q>\n\t- t",
       // Outside items, an unused definition ends the list before, so the
       // marker may move past the content of its last item.
       "-   +\n   +\n\t   \t<q>\n+\tx",

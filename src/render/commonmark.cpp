@@ -23,14 +23,16 @@ namespace orvel {
 namespace {
 
 // Marker of an open list item: its number (ordered lists), the width of
-// the prefix it added, the spaces written before the marker, and whether
-// its first line may hold only the marker (see starts_blank).
+// the prefix it added, the spaces written before the marker, whether its
+// first line may hold only the marker (see starts_blank), and whether the
+// list that begins it starts on that line instead, where it may not.
 struct item_frame {
   const orvel_node *item;
   int64_t number;
   int32_t width;
   int32_t indent;
   bool blank_first_line;
+  bool list_on_marker_line;
 };
 
 // What the writer remembers during one render, so that every event costs
@@ -378,7 +380,13 @@ int32_t empty_item_width(const orvel_node *item) {
 // four away from the one it was read at, and the HTML block after its list
 // must not reach its content. Up to three more spaces move the content
 // column past that.
-int32_t content_width(const orvel_node *item, int32_t column, int32_t width, int32_t min_width) {
+//
+// beside: the first item of the list that begins item on its marker's
+// line where the item may not start blank. That item starts blank itself
+// (its content begins on the next line), so its content column is its
+// marker's width past where the spaces put its marker.
+int32_t content_width(const orvel_node *item, int32_t column, int32_t width, int32_t min_width,
+                      const orvel_node *beside) {
   int32_t least = indent_of_html_after(item, column) + 1;
   if (least < min_width) least = min_width;
   if (least < width) least = width;
@@ -391,6 +399,7 @@ int32_t content_width(const orvel_node *item, int32_t column, int32_t width, int
   for (int32_t padded = least; padded <= width + 3; padded++) {
     if (!html_children_fit(item, column + padded)) continue;
     if (empty && indent_of_html_after(empty, column + padded) >= empty_item_width(empty)) continue;
+    if (beside && !html_children_fit(beside, column + padded + empty_item_width(beside))) continue;
     return padded;
   }
   return least;
@@ -1182,13 +1191,19 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   // A line holding only a marker does not interrupt a paragraph. Where no
   // blank line may follow an unused definition there instead (see below),
   // the list that the item begins starts on its marker's line.
-  if (blank_first_line && node->first_child && node->first_child->type == ORVEL_NODE_LIST &&
-      interrupts_paragraph(node) && !blank_line_allowed_in(node)) {
-    blank_first_line = false;
-  }
+  bool list_on_marker_line = blank_first_line && node->first_child && node->first_child->type == ORVEL_NODE_LIST &&
+                             interrupts_paragraph(node) && !blank_line_allowed_in(node);
+  if (list_on_marker_line) blank_first_line = false;
+  // The first item of such a list stays on that line: the spaces after
+  // the marker before it place its own marker.
+  const item_frame *outer_frame = state->item_count > 0 ? &state->items[state->item_count - 1] : nullptr;
+  bool kept_beside = outer_frame && outer_frame->list_on_marker_line && !node->previous &&
+                     node->parent == outer_frame->item->first_child;
   int32_t width = format_item_marker(state, node, marker, &number);
   int32_t next_indent = next_item_indent(state, node, column, width);
-  int32_t indent = blank_first_line ? blank_item_indent(state, node, column, width, next_indent - width + 1) : 0;
+  int32_t indent = blank_first_line && !kept_beside
+                       ? blank_item_indent(state, node, column, width, next_indent - width + 1)
+                       : 0;
   // An item beginning with an HTML block whose marker cannot move far
   // enough holds an unused definition after its marker instead, where a
   // blank line may follow it: the spaces before the definition then set
@@ -1199,7 +1214,10 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   // Spaces after the marker of an item that starts blank set no content
   // column.
   if (!blank_first_line || definition_line) {
-    for (int32_t padded = content_width(node, column, width, next_indent + 1); width < padded;) marker[width++] = ' ';
+    const orvel_node *beside = list_on_marker_line ? node->first_child->first_child : nullptr;
+    for (int32_t padded = content_width(node, column, width, next_indent + 1, beside); width < padded;) {
+      marker[width++] = ' ';
+    }
     marker[width] = 0;
   }
   if (separates_from_list_before(state, node, indent)) {
@@ -1233,7 +1251,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   for (int32_t i = 0; i < indent + width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
   if (definition_line) write_definition_line(renderer);
   push(state, &state->items, &state->item_count, &state->item_capacity,
-       item_frame{node, number, width, indent, blank_first_line});
+       item_frame{node, number, width, indent, blank_first_line || list_on_marker_line, list_on_marker_line});
 }
 
 // Whether block, written on the line after the paragraph that ends the
