@@ -353,6 +353,10 @@ TEST(CommonMarkRoundTrip, HostileInputs) {
       // begins the next line): the spaces after the outer marker place its
       // marker so that the block's tab fits (found by fuzzing).
       "-\n  + a\n\t-  +\n\t\t \t<q>\n\t- t",
+      // An empty item that would hold an unused definition before a
+      // heading written with setext lines: the heading's first line would
+      // continue the definition's paragraph (found by fuzzing).
+      "- +\n\n  + <script\n  + _\n  -\n  b\n_\n  -",
       // Outside items, an unused definition ends the list before, so the
       // marker may move past the content of its last item.
       "-   +\n   +\n\t   \t<q>\n+\tx",

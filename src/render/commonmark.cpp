@@ -146,6 +146,7 @@ bool blank_line_allowed_in(const orvel_node *item) {
 
 bool needs_loose_stand_in(const orvel_node *item);
 bool continued_by_paragraph_text(const orvel_node *list);
+bool written_to_interrupt(const orvel_node *block);
 bool heading_has_line_break(const orvel_node *heading);
 
 // Whether item opens a list right after a paragraph in an item of a tight
@@ -835,7 +836,8 @@ void find_bare_brackets(const orvel_node *link, const unsigned char **open, cons
 // interrupts_paragraph): a blank line would make the list loose, so the
 // item holds an unused definition instead. The line after it must then
 // start a block, not continue the definition's paragraph: that holds
-// before another item and before any block but a paragraph or raw HTML.
+// before another item and before any block but a paragraph, raw HTML or a
+// heading written with setext lines (its first line is paragraph text).
 bool needs_item_stand_in(const orvel_node *item) {
   if (item->first_child || !interrupts_paragraph(item)) return false;
   // Top-level blocks are kept apart by blank lines (and the ones after the
@@ -844,6 +846,7 @@ bool needs_item_stand_in(const orvel_node *item) {
        node = node->parent) {
     if (!node->next) continue;
     auto after = node->next->type;
+    if (after == ORVEL_NODE_HEADING) return written_to_interrupt(node->next);
     return after == ORVEL_NODE_ITEM || (after != ORVEL_NODE_PARAGRAPH && after != ORVEL_NODE_HTML_BLOCK);
   }
   return true;
