@@ -240,7 +240,9 @@ bool starts_blank(const commonmark_state *state, const orvel_node *item) {
   const orvel_node *list = item->parent;
   if (!item->previous && list && !list->previous && state->item_count > 0 &&
       state->items[state->item_count - 1].item == list->parent) {
-    return state->items[state->item_count - 1].blank_first_line;
+    // Also where that item's list starts on its marker's line instead.
+    const item_frame &frame = state->items[state->item_count - 1];
+    return frame.blank_first_line || frame.list_on_marker_line;
   }
   for (;;) {
     const orvel_node *first = item->first_child;
@@ -1254,7 +1256,7 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   for (int32_t i = 0; i < indent + width; i++) orvel_strbuf_append_byte(renderer->line_prefix, ' ');
   if (definition_line) write_definition_line(renderer);
   push(state, &state->items, &state->item_count, &state->item_capacity,
-       item_frame{node, number, width, indent, blank_first_line || list_on_marker_line, list_on_marker_line});
+       item_frame{node, number, width, indent, blank_first_line, list_on_marker_line});
 }
 
 // Whether block, written on the line after the paragraph that ends the

@@ -735,9 +735,7 @@ int32_t edge_options(const emphasis_plan *plan, int32_t b, int32_t *options) {
     char first_byte = source_byte(plan->delimited.items[events[0].delimited].node);
     char last_byte = source_byte(plan->delimited.items[events[bd.event_count - 1].delimited].node);
     int32_t p = before ? source_right_edge(*before, before_source, first_byte) : EDGE_PLAIN;
-    bool bridges = after && after->before_boundary && bd.open_count == 0 &&
-                   opens_with_source_byte(plan, b + 1, after->head_byte);
-    int32_t n = after ? source_left_edge(*after, after_source, last_byte, bridges) : EDGE_PLAIN;
+    int32_t n = after ? source_left_edge(*after, after_source, last_byte, bridge_first) : EDGE_PLAIN;
     if (p >= 0 && n >= 0 && previous[p] && next[n]) own = options[count++] = p * EDGE_KINDS + n;
   }
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(pairs)); i++) {
@@ -1383,23 +1381,22 @@ bool search_within_budget(emphasis_plan *plan, const scope_record &scope) {
 // paragraph in about as many steps as it has boundaries (of the crowded
 // paragraphs kept from fuzzing, at most 136 steps more; one of 62 events
 // that needed 10 million before, 51), so its first two looks change edges
-// first. Before it knew the source's choices (the figures that follow),
-// the source's bytes alone were mostly right where their neighbours were
-// not. (Of the
-// crowded paragraphs kept from fuzzing, the first order needed up to 34
-// million steps, the source's, changing edges first, at most 472,635 (one
-// of 86 events; the others at most 156); one of 62 events that needed
-// 2.55 million of the source's longest look settles in 49,217 since that
-// order chooses between bridged and joined literal runs by the source's
-// bytes. One of 90 events, generated, needs 1.18 million of the first
-// order and 4 million of the source's: the first order's second look
-// comes before the source's longest. Without a source, where that order
-// prefers "*", the searches together settled all but two within 5.5
+// first. The figures that follow are from before it knew those choices,
+// when the source's bytes alone were mostly right where their neighbours
+// were not. (Of the crowded paragraphs kept from fuzzing, the first order
+// needed up to 34 million steps, the source's, changing edges first, at
+// most 472,635 (one of 86 events; the others at most 156); one of 62
+// events that needed 2.55 million of the source's longest look settled in
+// 49,217 once that order chose between bridged and joined literal runs by
+// the source's bytes. One of 90 events, generated, needs 1.18 million of
+// the first order and 4 million of the source's: the first order's second
+// look comes before the source's longest. Without a source, where that
+// order prefers "*", the searches together settled all but two within 5.5
 // million. One of 244 events that the first order left, the third settled
-// in 29,000.) Each search draws on the document's reserve,
-// which grows with the runs of each scope, and takes at most three
-// quarters of what is left, so that one paragraph leaves steps to the ones
-// after. However the reserve is shared, a document takes no more steps.
+// in 29,000.) Each search draws on the document's reserve, which grows
+// with the runs of each scope, and takes at most three quarters of what is
+// left, so that one paragraph leaves steps to the ones after. However the
+// reserve is shared, a document takes no more steps.
 struct search_stage {
   int32_t round;
   int64_t per_event;
