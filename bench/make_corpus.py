@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Writes benchmark inputs for html_throughput into a directory.
 
-  make_corpus.py OUTDIR [--size MB]
+  make_corpus.py OUTDIR [--size MB] [--hostile-size MB]
 
 examples.md   the CommonMark 0.30 examples (tests/data), concatenated and
               repeated to the size: every construct, many edge cases.
@@ -19,10 +19,10 @@ hostile-NAME.md  one short pattern repeated to 1 MB (--hostile-size), the
 Output is deterministic (fixed seed, sorted file lists), so figures are
 comparable across runs on the same machine.
 """
+import argparse
 import json
 import os
 import random
-import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "tests", "data", "examples-0.30.json")
@@ -179,24 +179,20 @@ def write_hostile(outdir, size):
 
 
 def main():
-    args = sys.argv[1:]
-    sizes = {"--size": 4.0, "--hostile-size": 1.0}
-    for flag in sizes:
-        if flag in args:
-            i = args.index(flag)
-            sizes[flag] = float(args[i + 1])
-            del args[i:i + 2]
-    if len(args) != 1:
-        sys.exit(__doc__)
-    outdir = args[0]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("outdir", help="directory to write the inputs into (created if missing)")
+    parser.add_argument("--size", type=float, default=4.0, help="MB of examples.md and realistic.md (default 4)")
+    parser.add_argument("--hostile-size", type=float, default=1.0, help="MB of each hostile-NAME.md (default 1)")
+    args = parser.parse_args()
+    outdir = args.outdir
     os.makedirs(outdir, exist_ok=True)
-    size = int(sizes["--size"] * 1e6)
+    size = int(args.size * 1e6)
     with open(os.path.join(outdir, "examples.md"), "w", encoding="utf-8", newline="") as f:
         f.write(examples_corpus(size))
     with open(os.path.join(outdir, "realistic.md"), "w", encoding="utf-8", newline="") as f:
         f.write(Writer(random.Random(20240530)).document(size))
     write_real(outdir)
-    write_hostile(outdir, int(sizes["--hostile-size"] * 1e6))
+    write_hostile(outdir, int(args.hostile_size * 1e6))
 
 
 if __name__ == "__main__":
