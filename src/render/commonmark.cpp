@@ -229,6 +229,15 @@ bool starts_indented(const orvel_node *block) {
   return block->literal && (block->literal[0] == ' ' || block->literal[0] == '\t');
 }
 
+// The frame of the innermost open item where item is the first item of the
+// list that begins it, null otherwise.
+const item_frame *opening_frame(const commonmark_state *state, const orvel_node *item) {
+  const orvel_node *list = item->parent;
+  if (item->previous || !list || list->previous || state->item_count == 0) return nullptr;
+  const item_frame *frame = &state->items[state->item_count - 1];
+  return frame->item == list->parent ? frame : nullptr;
+}
+
 // Whether item's first line may hold only its marker: it is empty, begins
 // with an indented HTML block (which starts on the next line), or begins
 // with a list whose first item is such, whose marker may move to a line of
@@ -237,12 +246,9 @@ bool starts_indented(const orvel_node *block) {
 // item of a list that begins the innermost open item shares its answer, so
 // a chain of such items is walked once.
 bool starts_blank(const commonmark_state *state, const orvel_node *item) {
-  const orvel_node *list = item->parent;
-  if (!item->previous && list && !list->previous && state->item_count > 0 &&
-      state->items[state->item_count - 1].item == list->parent) {
+  if (const item_frame *frame = opening_frame(state, item)) {
     // Also where that item's list starts on its marker's line instead.
-    const item_frame &frame = state->items[state->item_count - 1];
-    return frame.blank_first_line || frame.list_on_marker_line;
+    return frame->blank_first_line || frame->list_on_marker_line;
   }
   for (;;) {
     const orvel_node *first = item->first_child;
@@ -1201,9 +1207,8 @@ void enter_item(orvel_renderer *renderer, commonmark_state *state, orvel_node *n
   if (list_on_marker_line) blank_first_line = false;
   // The first item of such a list stays on that line: the spaces after
   // the marker before it place its own marker.
-  const item_frame *outer_frame = state->item_count > 0 ? &state->items[state->item_count - 1] : nullptr;
-  bool kept_beside = outer_frame && outer_frame->list_on_marker_line && !node->previous &&
-                     node->parent == outer_frame->item->first_child;
+  const item_frame *outer_frame = opening_frame(state, node);
+  bool kept_beside = outer_frame && outer_frame->list_on_marker_line;
   int32_t width = format_item_marker(state, node, marker, &number);
   int32_t next_indent = next_item_indent(state, node, column, width);
   int32_t indent = blank_first_line && !kept_beside
